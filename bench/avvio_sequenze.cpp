@@ -7,6 +7,7 @@
 //   avvio_sequenze [N declarations, default 3000] [--seed S] [--runs R]
 
 #include "app/upgrade.h"
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "declaration/sequenze.h"
 #include "lib/bench.h"
@@ -44,17 +45,17 @@ QList<Riscrittura> riscrittureDellaRicostruzione(const QStringList &tables, cons
 {
     declaration::checks::compattaQuadri(testing::archivio(),
                                         declaration::Domande{platform::chiedi});
-    testing::archivio().exec("ATTACH DATABASE ? AS [prima]", {generato});
+    core::exec(testing::archivio(), "ATTACH DATABASE ? AS [prima]", {generato});
     QList<Riscrittura> riscritture;
     for (const QString &table : tables) {
         Riscrittura r{table, {}, {}};
-        const QSqlRecord record = testing::archivio().connessione().record(table);
+        const QSqlRecord record = core::connessione(testing::archivio()).record(table);
         for (int i = 0; i < record.count(); ++i)
             r.colonne << '[' + record.fieldName(i) + ']';
         QList<qint64> cambiate;
         {
-            core::db::Reader q =
-                testing::archivio().exec("SELECT [Key770] FROM (SELECT * FROM main.[" + table +
+            core::db::Reader q = core::exec(
+                testing::archivio(), "SELECT [Key770] FROM (SELECT * FROM main.[" + table +
                                          "] EXCEPT SELECT * FROM prima.[" + table +
                                          "]) UNION SELECT [Key770] FROM (SELECT * FROM prima.[" +
                                          table + "] EXCEPT SELECT * FROM main.[" + table + "])");
@@ -63,7 +64,8 @@ QList<Riscrittura> riscrittureDellaRicostruzione(const QStringList &tables, cons
         }
         for (qint64 key : std::as_const(cambiate)) {
             QList<QVariantList> &righe = r.dopo[key];
-            core::db::Reader q = testing::archivio().exec(
+            core::db::Reader q = core::exec(
+                testing::archivio(),
                 "SELECT * FROM main.[" + table + "] WHERE [Key770] = ? ORDER BY [Modulo]", {key});
             while (q.next()) {
                 QVariantList riga;
@@ -74,7 +76,7 @@ QList<Riscrittura> riscrittureDellaRicostruzione(const QStringList &tables, cons
         }
         riscritture << r;
     }
-    testing::archivio().exec("DETACH DATABASE [prima]");
+    core::exec(testing::archivio(), "DETACH DATABASE [prima]");
     return riscritture;
 }
 

@@ -10,6 +10,7 @@
 // What the floor leaves out: building the records (it writes the program's bytes), the checks of
 // the values that go into them, and the opening check's parts that VerificaC leaves out.
 
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/schema.h"
@@ -155,7 +156,7 @@ int main(int argc, char **argv)
     try {
         synthetic::generaArchivio(archive, arguments.count, arguments.seed);
         testing::preparaFornitura(archive);
-        testing::archivio().connessione().open(archive, core::schema::mainTables());
+        core::connessione(testing::archivio()).open(archive, core::schema::mainTables());
         const QList<qint32> keys = testing::tutteLeChiavi();
         const declaration::supply::Mittente mittente = testing::mittenteGenerato();
         const QString out = dir.filePath("fornitura.text");
@@ -167,7 +168,7 @@ int main(int argc, char **argv)
             "supply file", arguments.runs,
             [&] {
                 const double ms = testing::milliseconds([&] {
-                    core::schema::verificaArchivio(testing::archivio().connessione());
+                    core::schema::verificaArchivio(core::connessione(testing::archivio()));
                     declaration::supply::scriviFileTelematico(testing::archivio(), out, keys,
                                                               mittente, "01234567890");
                 });

@@ -4,6 +4,7 @@
 // shown register by "Tutti", and the telematic screen's list of a supply processed but not sent.
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise (e.g. under xvfb-run).
 
+#include "core/archivio_sql.h"
 #include "declaration/elencoditte.h"
 #include "lib/bench.h"
 #include "lib/fixture_archive.h"
@@ -84,11 +85,12 @@ int main(int argc, char **argv)
     testing::apriRapporti(folder);
     testing::fornitureOgniTreDichiarazioni(arguments.count);
     // A supply's rows carry their firm's fiscal code, by which the telematic screen names them.
-    testing::archivio().exec(
-        "UPDATE [TelematicoDettaglio] SET [DA000000] = (SELECT [CodFiscDichiarante] "
-        "FROM [770Testa] t WHERE t.[Key770] = [TelematicoDettaglio].[Key770])");
+    core::exec(testing::archivio(),
+               "UPDATE [TelematicoDettaglio] SET [DA000000] = (SELECT [CodFiscDichiarante] "
+               "FROM [770Testa] t WHERE t.[Key770] = [TelematicoDettaglio].[Key770])");
     const int rows =
-        testing::archivio().scalar("SELECT COUNT(*) FROM [770Testa] WHERE [Key770] > 0").toInt();
+        core::scalar(testing::archivio(), "SELECT COUNT(*) FROM [770Testa] WHERE [Key770] > 0")
+            .toInt();
 
     std::printf("bench_riempimento: %d declarations (seed %u), platform %s\n", arguments.count,
                 arguments.seed, qPrintable(QGuiApplication::platformName()));

@@ -3,6 +3,7 @@
 // under another key with prepared statements, in one transaction.
 //   duplica770 [N declarations, default 3000] [--seed S, default 7] [--runs R]
 
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/db.h"
 #include "declaration/cancella770.h"
@@ -26,7 +27,7 @@ constexpr int kModuli = 50;
 // module of the archive.
 void riempiModuli(qint32 key)
 {
-    const core::db::Connection &cn = testing::archivio().connessione();
+    const core::db::Connection &cn = core::connessione(testing::archivio());
     core::db::Transaction transaction(cn);
     for (int prospetto = core::columns::ProspettoSTErario; prospetto <= core::columns::ProspettoSY;
          ++prospetto) {
@@ -79,7 +80,7 @@ void pavimento(sqlite3 *db, qint32 sorgente, qint32 nuova)
 
 void elimina(qint32 key)
 {
-    core::db::Transaction transaction(testing::archivio().connessione());
+    core::db::Transaction transaction(core::connessione(testing::archivio()));
     declaration::eliminaTabelle770(testing::archivio(), key);
     transaction.commit();
 }
@@ -103,10 +104,10 @@ int main(int argc, char **argv)
         riempiModuli(sorgente);
         int righe = 0;
         for (const QString &tabella : core::columns::declarationTables())
-            righe +=
-                testing::archivio()
-                    .scalar("SELECT COUNT(*) FROM [" + tabella + "] WHERE [Key770] = ?", {sorgente})
-                    .toInt();
+            righe += core::scalar(testing::archivio(),
+                                  "SELECT COUNT(*) FROM [" + tabella + "] WHERE [Key770] = ?",
+                                  {sorgente})
+                         .toInt();
         std::printf("duplica770: %d declarations (seed %u), %d rows copied (%d modules per "
                     "prospetto)\n",
                     arguments.count, arguments.seed, righe, kModuli);

@@ -3,6 +3,7 @@
 // prepared update of the same cells and the audit pair in a transaction of its own.
 //   editore_sy [N declarations, default 3000] [--seed S] [--runs R]
 
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "declaration/statodichiarazione.h"
 #include "lib/bench.h"
@@ -46,14 +47,14 @@ int main(int argc, char **argv)
     try {
         testing::ProgramFolder folder;
         testing::apriArchivioGenerato(folder, arguments);
-        const int rows = testing::archivio().scalar("SELECT COUNT(*) FROM [770SY]").toInt();
+        const int rows = core::scalar(testing::archivio(), "SELECT COUNT(*) FROM [770SY]").toInt();
         std::printf("archive: %d declarations (seed %u), %d SY rows\n", arguments.count,
                     arguments.seed, rows);
 
         // The measured modules: a full module of both pages in each of the first declarations.
         QList<qint32> keys;
-        core::db::Reader query =
-            testing::archivio().exec("SELECT [Key770] FROM [770Testa] ORDER BY [Key770] LIMIT 50");
+        core::db::Reader query = core::exec(
+            testing::archivio(), "SELECT [Key770] FROM [770Testa] ORDER BY [Key770] LIMIT 50");
         while (query.next())
             if (declaration::checks::nonElaborato(
                     testing::archivio(),
@@ -61,7 +62,7 @@ int main(int argc, char **argv)
                 keys << query.value(0).toInt();
         query.finish();
         for (qint32 key : keys) {
-            testing::archivio().exec("DELETE FROM [770SY] WHERE [Key770] = ?", {key});
+            core::exec(testing::archivio(), "DELETE FROM [770SY] WHERE [Key770] = ?", {key});
             testing::inserisciModuloSY(key, 1, testing::moduloSYCompilato());
         }
 
@@ -78,7 +79,7 @@ int main(int argc, char **argv)
         // What the floor writes: each module's own cells, read before, and the audit pair.
         QList<QVariantList> values, perChiave;
         for (qint32 key : std::as_const(keys)) {
-            core::db::Reader row = testing::archivio().exec(select, {key});
+            core::db::Reader row = core::exec(testing::archivio(), select, {key});
             row.next();
             QVariantList riga;
             for (int i = 0; i < cells.size(); ++i)

@@ -4,6 +4,7 @@
 // its own. The save is timed from the click to its last message, the confirmations answered Yes.
 //   editorerighe [N declarations, default 3000] [--seed S] [--runs R]
 
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "lib/bench.h"
 #include "lib/programfolder.h"
@@ -37,8 +38,8 @@ void misura(const pages::PaymentLinesDescription &d)
 {
     const QString table = core::columns::declarationTable(d.prospetto);
     core::db::Reader first =
-        testing::archivio().exec("SELECT [Key770], [Modulo] FROM [" + table +
-                                 "] ORDER BY [Key770], [Modulo] LIMIT 1 OFFSET 100");
+        core::exec(testing::archivio(), "SELECT [Key770], [Modulo] FROM [" + table +
+                                            "] ORDER BY [Key770], [Modulo] LIMIT 1 OFFSET 100");
     if (!first.next())
         throw std::runtime_error("no module to edit");
     const qint32 key = first.value(0).toInt();
@@ -53,8 +54,9 @@ void misura(const pages::PaymentLinesDescription &d)
 
     QStringList sets;
     QVariantList values;
-    core::db::Reader row = testing::archivio().exec(
-        "SELECT * FROM [" + table + "] WHERE [Key770] = ? AND [Modulo] = ?", {key, modulo});
+    core::db::Reader row = core::exec(
+        testing::archivio(), "SELECT * FROM [" + table + "] WHERE [Key770] = ? AND [Modulo] = ?",
+        {key, modulo});
     row.next();
     for (const QString &cell : cells) {
         sets << "[" + cell + "] = ?";
@@ -67,10 +69,10 @@ void misura(const pages::PaymentLinesDescription &d)
 
     // The save recomputes SX after it, in a transaction of its own, when the declaration has it:
     // the floor reads what that computation reads and writes its SX row again.
-    const bool conSX = d.recomputeSX && testing::archivio()
-                                                .scalar("SELECT COUNT(*) FROM [770SX] WHERE "
-                                                        "[Key770] = ?",
-                                                        {key})
+    const bool conSX = d.recomputeSX && core::scalar(testing::archivio(),
+                                                     "SELECT COUNT(*) FROM [770SX] WHERE "
+                                                     "[Key770] = ?",
+                                                     {key})
                                                 .toInt() > 0;
     std::printf("%s, module %d of declaration %d%s, %d times a run:\n", qPrintable(d.formName),
                 modulo, key, conSX ? " (with SX)" : "", kVolte);

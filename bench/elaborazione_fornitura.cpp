@@ -8,6 +8,7 @@
 //   rows inserted and each front page updated with prepared statements, and the file's bytes
 //   written and synced.
 
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/globals.h"
@@ -126,7 +127,7 @@ int main(int argc, char **argv)
                 // The archive as the chain left it, to compare one build's work with another's.
                 if (const QString copia = qEnvironmentVariable("BENCH_KEEP_ARCHIVIO");
                     !copia.isEmpty() && !QFile::exists(copia))
-                    testing::archivio().exec(QStringLiteral("VACUUM INTO ?"), {copia});
+                    core::exec(testing::archivio(), QStringLiteral("VACUUM INTO ?"), {copia});
                 QFile file(QDir(cartella).filePath("BENCH.text"));
                 file.open(QIODevice::ReadOnly);
                 bytes = file.readAll();

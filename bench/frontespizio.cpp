@@ -5,6 +5,7 @@
 //   transaction of its own.
 //   frontespizio [N declarations, default 3000] [--seed S] [--runs R] [--pages P, default 50]
 
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "lib/bench.h"
 #include "lib/programfolder.h"
@@ -92,7 +93,7 @@ int main(int argc, char **argv)
         for (int i = 0; i < pages; ++i) {
             const qint32 key = 1 + (i * 7919) % qMax(1, count);
             keys << key;
-            core::db::Reader q = testing::archivio().exec(select, {key});
+            core::db::Reader q = core::exec(testing::archivio(), select, {key});
             QVariantList row;
             if (q.next())
                 for (const QString &c : written)

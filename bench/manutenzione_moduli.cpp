@@ -4,6 +4,7 @@
 // the renumbering have work to do.
 //   manutenzione_moduli [N declarations, default 3000] [--seed S]
 
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/db.h"
 #include "core/riparazione.h"
@@ -25,13 +26,14 @@ namespace {
 int emptyModules(int count)
 {
     int added = 0;
-    core::db::Transaction transaction(testing::archivio().connessione());
+    core::db::Transaction transaction(core::connessione(testing::archivio()));
     for (int key = 1; key <= count; key += 10)
         for (int quadro = core::columns::ProspettoSTErario; quadro <= core::columns::ProspettoSY;
              ++quadro) {
-            testing::archivio().exec("INSERT INTO [" + core::columns::declarationTable(quadro) +
-                                         "] ([Key770], [Modulo]) VALUES (?, 99)",
-                                     {key});
+            core::exec(testing::archivio(),
+                       "INSERT INTO [" + core::columns::declarationTable(quadro) +
+                           "] ([Key770], [Modulo]) VALUES (?, 99)",
+                       {key});
             ++added;
         }
     transaction.commit();
@@ -41,9 +43,9 @@ int emptyModules(int count)
 QStringList everyTable()
 {
     QStringList names;
-    core::db::Reader query =
-        testing::archivio().exec("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
-                                 "LIKE 'sqlite%'");
+    core::db::Reader query = core::exec(
+        testing::archivio(), "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
+                             "LIKE 'sqlite%'");
     while (query.next())
         names << query.value(0).toString();
     return names;

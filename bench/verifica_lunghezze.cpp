@@ -10,6 +10,7 @@
 // that is too long.
 //   verifica_lunghezze [N declarations, default 30000] [--seed S] [--runs R]
 
+#include "core/archivio_sql.h"
 #include "core/errors.h"
 #include "core/schema.h"
 #include "lib/bench.h"
@@ -36,7 +37,7 @@ int main(int argc, char **argv)
         const QStringList tables = core::schema::mainTables();
         std::printf("verifica_lunghezze: %d declarations, %d rows (seed %u)\n", arguments.count,
                     testing::righeDi(tables), arguments.seed);
-        const core::db::Connection &archivio = testing::archivio().connessione();
+        const core::db::Connection &archivio = core::connessione(testing::archivio());
         testing::VerificaC pavimento(testing::archivioC());
         testing::alterna(
             "verificaLunghezze", arguments.runs,

@@ -4,6 +4,7 @@
 // leave the archive as it was.
 
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "declaration/campi.h"
 #include "declaration/importazione.h"
@@ -27,7 +28,7 @@ QString contenuto()
          {core::columns::STErario, core::columns::STRegioni, core::columns::SVComuni,
           core::columns::SX, core::columns::SY, core::columns::Testa}) {
         core::db::Reader q =
-            archivio->exec(QStringLiteral("SELECT * FROM [%1] ORDER BY rowid").arg(table));
+            core::exec(*archivio, QStringLiteral("SELECT * FROM [%1] ORDER BY rowid").arg(table));
         while (q.next())
             for (int i = 0; i < q.record().count(); ++i)
                 tutto += q.value(i).toString() + QLatin1Char('|');
@@ -41,10 +42,11 @@ void svuota()
 {
     for (const char *table :
          {"770STerario", "770STregioni", "770SVcomuni", "770SX", "770SY", "770Testa"})
-        archivio->exec(QStringLiteral("DELETE FROM [%1]").arg(QLatin1String(table)));
-    archivio->exec("INSERT INTO [770Testa] ([Key770], [CodFiscDichiarante], [Denominazione]) "
-                   "VALUES (1, '01234567890', 'ALFA')");
-    archivio->exec("INSERT INTO [770SX] ([Key770], [Modulo], [SX004006]) VALUES (1, 1, 10)");
+        core::exec(*archivio, QStringLiteral("DELETE FROM [%1]").arg(QLatin1String(table)));
+    core::exec(*archivio,
+               "INSERT INTO [770Testa] ([Key770], [CodFiscDichiarante], [Denominazione]) "
+               "VALUES (1, '01234567890', 'ALFA')");
+    core::exec(*archivio, "INSERT INTO [770SX] ([Key770], [Modulo], [SX004006]) VALUES (1, 1, 10)");
 }
 
 } // namespace
@@ -56,8 +58,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     archivio = &folder.archivio();
     file = folder.file(QStringLiteral("input.txt"));
     // The archive is thrown away: no wait for the disk at every firm.
-    archivio->exec(QStringLiteral("PRAGMA synchronous = OFF"));
-    archivio->exec(QStringLiteral("PRAGMA journal_mode = MEMORY"));
+    core::exec(*archivio, QStringLiteral("PRAGMA synchronous = OFF"));
+    core::exec(*archivio, QStringLiteral("PRAGMA journal_mode = MEMORY"));
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "core/aggiornamentoarchivio.h"
 
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/errors.h"
 #include "core/connessione.h"
 
@@ -35,8 +36,8 @@ bool AggiornamentoArchivio::inizia()
 {
     m_rinviato = false;
     try {
-        m_archivio.exec(QStringLiteral("BEGIN IMMEDIATE"));
-        m_archivio.exec(QStringLiteral("ROLLBACK"));
+        core::exec(m_archivio, QStringLiteral("BEGIN IMMEDIATE"));
+        core::exec(m_archivio, QStringLiteral("ROLLBACK"));
         return true;
     } catch (const std::exception &error) {
         if (!occupato(error))
@@ -60,7 +61,8 @@ void AggiornamentoArchivio::passo(const QString &nome, const std::function<void(
 
 bool AggiornamentoArchivio::haColonna(const QString &tabella, const QString &colonna)
 {
-    core::db::Reader info = m_archivio.exec(QStringLiteral("PRAGMA table_info([%1])").arg(tabella));
+    core::db::Reader info =
+        core::exec(m_archivio, QStringLiteral("PRAGMA table_info([%1])").arg(tabella));
     while (info.next())
         if (info.value(1).toString().compare(colonna, Qt::CaseInsensitive) == 0)
             return true;
@@ -72,7 +74,8 @@ void AggiornamentoArchivio::aggiungiColonna(const QString &tabella, const QStrin
 {
     passo(QStringLiteral("new column ") + tabella + '.' + colonna, [&] {
         if (!haColonna(tabella, colonna))
-            m_archivio.exec(
+            core::exec(
+                m_archivio,
                 QStringLiteral("ALTER TABLE [%1] ADD COLUMN [%2] %3").arg(tabella, colonna, tipo));
     });
 }
@@ -81,10 +84,10 @@ void AggiornamentoArchivio::riempiVuoti(const QString &tabella, const QString &c
                                         const QString &valore)
 {
     passo(QStringLiteral("empty cells of ") + tabella + '.' + colonna, [&] {
-        m_archivio.exec(
-            QStringLiteral("UPDATE [%1] SET [%2] = ? WHERE [%2] IS NULL OR TRIM([%2]) = ''")
-                .arg(tabella, colonna),
-            {valore});
+        core::exec(m_archivio,
+                   QStringLiteral("UPDATE [%1] SET [%2] = ? WHERE [%2] IS NULL OR TRIM([%2]) = ''")
+                       .arg(tabella, colonna),
+                   {valore});
     });
 }
 

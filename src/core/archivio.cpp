@@ -1,4 +1,5 @@
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 
 #include "core/connessione.h"
 #include "core/errors.h"
@@ -143,11 +144,6 @@ QString Archivio::percorso() const
     return m_percorso;
 }
 
-sqlite3 *Archivio::handle() const
-{
-    return m_connessione.handle();
-}
-
 SegnoUso *Archivio::segno() const
 {
     return m_segno.get();
@@ -158,19 +154,9 @@ QList<GiornaleEstraneo> Archivio::giornaliEstranei() const
     return m_giornaliEstranei;
 }
 
-db::Reader Archivio::exec(const QString &sql, const QVariantList &values) const
-{
-    return core::db::exec(connessione(), sql, values);
-}
-
-QVariant Archivio::scalar(const QString &sql, const QVariantList &values) const
-{
-    return core::db::scalar(connessione(), sql, values);
-}
-
 bool Archivio::inTransazione() const
 {
-    sqlite3 *sqlite = handle();
+    sqlite3 *sqlite = m_connessione.handle();
     return sqlite && sqlite3_get_autocommit(sqlite) == 0;
 }
 
@@ -188,7 +174,7 @@ void Archivio::annunciaSeConfermato(const QStringList &tabelle)
 UnitaDiLavoro::UnitaDiLavoro(Archivio &archivio, const QStringList &tabelle)
     : m_archivio(archivio)
     , m_tabelle(tabelle)
-    , m_transazione(archivio.connessione(), db::Transaction::Immediate)
+    , m_transazione(core::connessione(archivio), db::Transaction::Immediate)
 {
 }
 

@@ -52,19 +52,10 @@ public:
     static void verifica(const QString &percorso);
     QString percorso() const;
 
-    // The connection under it: for the storage layers' own code only.
-    const db::Connection &connessione() const { return m_connessione; }
-    // The same, for a tool that opens a file as it stands, without the checks and mark of apri().
-    db::Connection &connessione() { return m_connessione; }
-    sqlite3 *handle() const;
     // The mark of this instance on the file; nullptr before the first open.
     SegnoUso *segno() const;
     // What the last opening moved aside: the caller tells the user.
     QList<GiornaleEstraneo> giornaliEstranei() const;
-
-    // Bound, checked SQL through the kept statements (core::db::exec and core::db::scalar).
-    db::Reader exec(const QString &sql, const QVariantList &values = {}) const;
-    QVariant scalar(const QString &sql, const QVariantList &values = {}) const;
 
     // Whether a transaction is open on the connection (a caller's, for a write that nests).
     bool inTransazione() const;
@@ -81,6 +72,9 @@ signals:
     void cambiato(const QStringList &tabelle);
 
 private:
+    // The connection and the SQL on it are the storage layers' own (core/archivio_sql.h, which
+    // no screen's library sees): a screen reaches the archive through their named operations.
+    friend struct ChiaveSql;
     db::Connection m_connessione;
     QString m_percorso;
     std::unique_ptr<SegnoUso> m_segno;

@@ -2,6 +2,7 @@
 
 #include "core/aggiornamentoarchivio.h"
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/riparazione.h"
 
@@ -40,18 +41,18 @@ void azzeraPerPersone(core::AggiornamentoArchivio &aggiornamento, const QString 
 {
     // Letter case plays no part in the comparison, as it never did for these codes.
     aggiornamento.passo(colonna + QStringLiteral(" of persons"), [&] {
-        aggiornamento.archivio().exec(
-            QStringLiteral("UPDATE [%1] SET [%2] = 0 WHERE [Tipodit] = ? COLLATE NOCASE")
-                .arg(core::columns::Testa, colonna),
-            {QStringLiteral("P")});
+        core::exec(aggiornamento.archivio(),
+                   QStringLiteral("UPDATE [%1] SET [%2] = 0 WHERE [Tipodit] = ? COLLATE NOCASE")
+                       .arg(core::columns::Testa, colonna),
+                   {QStringLiteral("P")});
     });
 }
 
 void impostaTipoSostituto(core::AggiornamentoArchivio &aggiornamento)
 {
     aggiornamento.passo(QStringLiteral("withholding-agent type"), [&aggiornamento] {
-        aggiornamento.archivio().exec(
-            QStringLiteral("UPDATE [%1] SET [TipoSostituto] = 1").arg(core::columns::Testa));
+        core::exec(aggiornamento.archivio(),
+                   QStringLiteral("UPDATE [%1] SET [TipoSostituto] = 1").arg(core::columns::Testa));
     });
 }
 

@@ -1,6 +1,7 @@
 #include "declaration/annoprecedente.h"
 
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "core/globals.h"
@@ -39,7 +40,7 @@ bool archivioInUso(const core::Archivio &archivio, const QString &percorso)
         return false;
     // The file the connection has open, not the name it was opened by.
     QString aperto;
-    if (sqlite3 *handle = archivio.handle())
+    if (sqlite3 *handle = core::connessione(archivio).handle())
         if (const char *nome = sqlite3_db_filename(handle, "main"); nome && *nome)
             aperto = QString::fromUtf8(nome);
     if (aperto.isEmpty())

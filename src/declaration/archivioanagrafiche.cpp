@@ -1,6 +1,7 @@
 #include "declaration/archivioanagrafiche.h"
 
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/db.h"
 #include "core/errors.h"
@@ -54,10 +55,11 @@ QList<Comune> cerca(const core::Archivio &archivio, const QString &condizione,
     // Names in order regardless of letter case: one typed in mixed case sorts among the
     // capitals, as the lists have always shown them.
     core::db::Reader righe =
-        archivio.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY [descomu] "
-                                     "COLLATE NOCASE, [codcomu], rowid")
-                          .arg(kColonne, tabella(), condizione),
-                      valori);
+        core::exec(archivio,
+                   QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY [descomu] "
+                                  "COLLATE NOCASE, [codcomu], rowid")
+                       .arg(kColonne, tabella(), condizione),
+                   valori);
     QList<Comune> lista;
     while (righe.next())
         lista << daRiga(righe, 0);
@@ -82,11 +84,12 @@ QString codiceComune(int numero)
 // province has none.
 QString codiceRegione(const core::Archivio &archivio, const QString &provincia)
 {
-    const QVariant regione = archivio.scalar(QStringLiteral("SELECT [codregi] FROM %1 "
-                                                            "WHERE upper([codprov]) = upper(?) "
-                                                            "ORDER BY [codcomu], rowid LIMIT 1")
-                                                 .arg(tabella()),
-                                             {provincia});
+    const QVariant regione = core::scalar(archivio,
+                                          QStringLiteral("SELECT [codregi] FROM %1 "
+                                                         "WHERE upper([codprov]) = upper(?) "
+                                                         "ORDER BY [codcomu], rowid LIMIT 1")
+                                              .arg(tabella()),
+                                          {provincia});
     return regione.isValid() ? core::db::text(regione) : QStringLiteral("00");
 }
 
@@ -96,10 +99,11 @@ std::optional<std::pair<QVariant, Comune>> primaRiga(const core::Archivio &archi
                                                      const QString &codice)
 {
     core::db::Reader righe =
-        archivio.exec(QStringLiteral("SELECT rowid, %1 FROM %2 WHERE [codcomu] = ? "
-                                     "ORDER BY rowid LIMIT 1")
-                          .arg(kColonne, tabella()),
-                      {codice.trimmed()});
+        core::exec(archivio,
+                   QStringLiteral("SELECT rowid, %1 FROM %2 WHERE [codcomu] = ? "
+                                  "ORDER BY rowid LIMIT 1")
+                       .arg(kColonne, tabella()),
+                   {codice.trimmed()});
     if (!righe.next())
         return std::nullopt;
     std::pair<QVariant, Comune> trovata{righe.value(0), daRiga(righe, 1)};
@@ -133,11 +137,12 @@ QList<Comune> perCodiceCF(const core::Archivio &archivio, const QString &codice)
 
 std::optional<QString> luogoPerCodiceCF(const core::Archivio &archivio, const QString &codice)
 {
-    core::db::Reader righe = archivio.exec(QStringLiteral("SELECT [descomu], [codprov] FROM %1 "
-                                                          "WHERE upper([codcomx]) = upper(?) "
-                                                          "ORDER BY [codcomu], rowid LIMIT 1")
-                                               .arg(tabella()),
-                                           {codice});
+    core::db::Reader righe = core::exec(archivio,
+                                        QStringLiteral("SELECT [descomu], [codprov] FROM %1 "
+                                                       "WHERE upper([codcomx]) = upper(?) "
+                                                       "ORDER BY [codcomu], rowid LIMIT 1")
+                                            .arg(tabella()),
+                                        {codice});
     if (!righe.next())
         return std::nullopt;
     return core::db::text(righe.value(0)) + QStringLiteral(" (") + core::db::text(righe.value(1)) +
@@ -148,18 +153,19 @@ QString inserisci(core::Archivio &archivio, const Comune &comune)
 {
     // The highest code is read under the write lock: two workstations never take the same one.
     core::UnitaDiLavoro unita(archivio, {core::columns::Comuni});
-    const QVariant ultimo = archivio.scalar(QStringLiteral("SELECT [codcomu] FROM %1 "
-                                                           "WHERE [codcomu] >= '0000' "
-                                                           "AND [codcomu] <= '9999' "
-                                                           "ORDER BY [codcomu] DESC LIMIT 1")
-                                                .arg(tabella()));
+    const QVariant ultimo = core::scalar(archivio, QStringLiteral("SELECT [codcomu] FROM %1 "
+                                                                  "WHERE [codcomu] >= '0000' "
+                                                                  "AND [codcomu] <= '9999' "
+                                                                  "ORDER BY [codcomu] DESC LIMIT 1")
+                                                       .arg(tabella()));
     const qint32 numero = core::values::cLng(core::values::Val(core::db::text(ultimo)) + 1);
     if (numero > 9999)
         throw core::errors::AppError(core::errors::Overflow, QStringLiteral("Overflow"));
     const QString codice = codiceComune(numero);
     const QString regione = codiceRegione(archivio, comune.codprov);
-    archivio.exec(inserimento(), {codice, comune.descomu.trimmed(), comune.codprov, comune.codavpo,
-                                  comune.codcomx, comune.codista, regione});
+    core::exec(archivio, inserimento(),
+               {codice, comune.descomu.trimmed(), comune.codprov, comune.codavpo, comune.codcomx,
+                comune.codista, regione});
     unita.commit();
     return codice;
 }
@@ -175,12 +181,13 @@ Modifica modifica(core::Archivio &archivio, const Comune &comune, const Comune &
         return Modifica::Cambiata;
     const QVariant riga = attuale->first;
     const QString regione = codiceRegione(archivio, comune.codprov);
-    archivio.exec(QStringLiteral("UPDATE %1 SET [codcomu] = ?, [descomu] = ?, [codprov] = ?, "
-                                 "[codista] = ?, [codavpo] = ?, [codcomx] = ?, [codregi] = ? "
-                                 "WHERE rowid = ?")
-                      .arg(tabella()),
-                  {codice, comune.descomu.trimmed(), comune.codprov, comune.codista, comune.codavpo,
-                   comune.codcomx, regione, riga});
+    core::exec(archivio,
+               QStringLiteral("UPDATE %1 SET [codcomu] = ?, [descomu] = ?, [codprov] = ?, "
+                              "[codista] = ?, [codavpo] = ?, [codcomx] = ?, [codregi] = ? "
+                              "WHERE rowid = ?")
+                   .arg(tabella()),
+               {codice, comune.descomu.trimmed(), comune.codprov, comune.codista, comune.codavpo,
+                comune.codcomx, regione, riga});
     unita.commit();
     return Modifica::Fatta;
 }

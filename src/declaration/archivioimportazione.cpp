@@ -1,6 +1,7 @@
 #include "declaration/archivioimportazione_p.h"
 
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "declaration/cancella770.h"
 #include "declaration/letturefornitura.h"
@@ -90,7 +91,7 @@ qint32 ArchivioImportazione::prossimaChiave()
 
 void ArchivioImportazione::apriDitta(const QString &cf)
 {
-    m_ditta = std::make_unique<core::db::Savepoint>(m_archivio.connessione(),
+    m_ditta = std::make_unique<core::db::Savepoint>(core::connessione(m_archivio),
                                                     QStringLiteral("ditta_importata"));
     m_dichiarazioniPrima = dichiarazioniDelCodice(cf);
 }

@@ -1,6 +1,7 @@
 #include "declaration/archiviopagine.h"
 
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/errors.h"
 #include "core/schema.h"
@@ -84,8 +85,9 @@ std::optional<QVariantMap> leggiRiga(const core::Archivio &archivio, const QStri
     QStringList bracketed;
     for (const QString &name : names)
         bracketed << bracket(name);
-    core::db::Reader query = archivio.exec(
-        selectSql(bracketed.join(QStringLiteral(", ")), table, modulo), keyValues(key, modulo));
+    core::db::Reader query =
+        core::exec(archivio, selectSql(bracketed.join(QStringLiteral(", ")), table, modulo),
+                   keyValues(key, modulo));
     if (!query.next())
         return std::nullopt;
     QVariantMap row;
@@ -99,7 +101,7 @@ std::optional<QVariantMap> leggiRigaIntera(const core::Archivio &archivio, const
                                            qint32 key, int modulo)
 {
     core::db::Reader query =
-        archivio.exec(selectSql(QStringLiteral("*"), table, modulo), keyValues(key, modulo));
+        core::exec(archivio, selectSql(QStringLiteral("*"), table, modulo), keyValues(key, modulo));
     if (!query.next())
         return std::nullopt;
     QVariantMap row;
@@ -127,7 +129,7 @@ QHash<QString, int> larghezzeTesto(const core::Archivio &archivio, const QString
 {
     QHash<QString, int> widths;
     core::db::Reader query =
-        archivio.exec(QStringLiteral("PRAGMA table_info(") + bracket(table) + ')');
+        core::exec(archivio, QStringLiteral("PRAGMA table_info(") + bracket(table) + ')');
     while (query.next())
         if (const std::optional<int> larghezza =
                 core::schema::larghezzaTesto(query.value(2).toString()))
@@ -147,9 +149,10 @@ bool scriviRiga(core::Archivio &archivio, const QString &table, qint32 key, int 
     }
     values << keyValues(key, modulo);
     core::db::Reader query =
-        archivio.exec(QStringLiteral("UPDATE ") + bracket(table) + QStringLiteral(" SET ") +
-                          assignments.join(QStringLiteral(", ")) + whereKey(modulo),
-                      values);
+        core::exec(archivio,
+                   QStringLiteral("UPDATE ") + bracket(table) + QStringLiteral(" SET ") +
+                       assignments.join(QStringLiteral(", ")) + whereKey(modulo),
+                   values);
     return query.numRowsAffected() > 0;
 }
 
@@ -157,11 +160,12 @@ void segnaModifica(core::Archivio &archivio, const QString &table, qint32 key, i
 {
     richiediModulo(table, modulo);
     const int perModulo = frontespizio(table) ? 0 : modulo;
-    archivio.exec(QStringLiteral("UPDATE ") + bracket(table) +
-                      QStringLiteral(" SET [Creaz] = ?, [dataVariaz] = ?") + whereKey(perModulo),
-                  QVariantList{QStringLiteral("M"),
-                               core::values::storedDateTime(QDateTime::currentDateTime())} +
-                      keyValues(key, perModulo));
+    core::exec(archivio,
+               QStringLiteral("UPDATE ") + bracket(table) +
+                   QStringLiteral(" SET [Creaz] = ?, [dataVariaz] = ?") + whereKey(perModulo),
+               QVariantList{QStringLiteral("M"),
+                            core::values::storedDateTime(QDateTime::currentDateTime())} +
+                   keyValues(key, perModulo));
 }
 
 Esito esitoPrevisto(const core::Archivio &archivio, const QString &table, qint32 key, int modulo,

@@ -1,6 +1,7 @@
 #include "declaration/archivioregistro.h"
 
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/db.h"
 #include "core/errors.h"
@@ -71,7 +72,7 @@ qsizetype leggi(const core::Archivio &archivio, const QString &where, const QVar
                 Dichiarazioni &elenco, QStringList &scartate)
 {
     // Read straight from SQLite: the whole archive may be listed.
-    core::db::Reader query(archivio.connessione(),
+    core::db::Reader query(core::connessione(archivio),
                            QStringLiteral("SELECT [Key770], [NumInvio], [CodFiscDichiarante], "
                                           "[Denominazione], [Cognome], [Nome], [Tipodit] "
                                           "FROM [%1] WHERE ")
@@ -145,9 +146,10 @@ QList<int> moduliDichiarazione(const core::Archivio &archivio, const QString &ta
                                      QStringLiteral("Tabella sconosciuta: ") + tabella);
     // In module order, so that the list reads 1..n the way the modules are numbered.
     core::db::Reader query =
-        archivio.exec(QStringLiteral("SELECT [Modulo] FROM [") + nome +
-                          QStringLiteral("] WHERE [Key770] = ? ORDER BY [Modulo]"),
-                      {key});
+        core::exec(archivio,
+                   QStringLiteral("SELECT [Modulo] FROM [") + nome +
+                       QStringLiteral("] WHERE [Key770] = ? ORDER BY [Modulo]"),
+                   {key});
     QList<int> moduli;
     while (query.next())
         moduli << core::values::cInt(core::db::number(query.value(0)));
@@ -162,8 +164,8 @@ qint32 inserisciDichiarazione(core::Archivio &archivio, const QString &codFisc,
         return 0;
     // In the transaction, so that the key read is the key written.
     const qint32 key = prossimaChiave770(archivio);
-    archivio.exec(core::db::insertSql(core::columns::Testa, QStringList{"Key770"} + colonne),
-                  QVariantList{key} + valori);
+    core::exec(archivio, core::db::insertSql(core::columns::Testa, QStringList{"Key770"} + colonne),
+               QVariantList{key} + valori);
     lavoro.commit();
     return key;
 }
@@ -177,13 +179,14 @@ const QString kCopia = QStringLiteral("temp.[copia770]");
 void copiaTabella(const core::Archivio &archivio, const QString &tabella, qint32 key,
                   qint32 nuovaChiave)
 {
-    archivio.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(kCopia));
-    archivio.exec(QStringLiteral("CREATE TABLE %1 AS SELECT * FROM [%2] WHERE [Key770] = ?")
-                      .arg(kCopia, tabella),
-                  {key});
-    archivio.exec(QStringLiteral("UPDATE %1 SET [Key770] = ?").arg(kCopia), {nuovaChiave});
-    archivio.exec(QStringLiteral("INSERT INTO [%1] SELECT * FROM %2").arg(tabella, kCopia));
-    archivio.exec(QStringLiteral("DROP TABLE %1").arg(kCopia));
+    core::exec(archivio, QStringLiteral("DROP TABLE IF EXISTS %1").arg(kCopia));
+    core::exec(archivio,
+               QStringLiteral("CREATE TABLE %1 AS SELECT * FROM [%2] WHERE [Key770] = ?")
+                   .arg(kCopia, tabella),
+               {key});
+    core::exec(archivio, QStringLiteral("UPDATE %1 SET [Key770] = ?").arg(kCopia), {nuovaChiave});
+    core::exec(archivio, QStringLiteral("INSERT INTO [%1] SELECT * FROM %2").arg(tabella, kCopia));
+    core::exec(archivio, QStringLiteral("DROP TABLE %1").arg(kCopia));
 }
 
 } // namespace
@@ -202,9 +205,10 @@ qint32 copiaDichiarazione(core::Archivio &archivio, qint32 key,
     // The front page last, as the copy has always run.
     for (const QString &tabella : core::columns::declarationTables())
         copiaTabella(archivio, tabella, key, nuovaChiave);
-    archivio.exec(QStringLiteral("UPDATE [%1] SET [NumInvio] = ? WHERE [Key770] = ?")
-                      .arg(core::columns::Testa),
-                  {*ultimo + 1, nuovaChiave});
+    core::exec(archivio,
+               QStringLiteral("UPDATE [%1] SET [NumInvio] = ? WHERE [Key770] = ?")
+                   .arg(core::columns::Testa),
+               {*ultimo + 1, nuovaChiave});
     lavoro.commit();
     return nuovaChiave;
 }
@@ -229,7 +233,7 @@ bool inserisciModulo(core::Archivio &archivio, qint32 key, const QString &tabell
         colonne << core::columns::cell(core::columns::letters(prospetto), 1, 1);
         valori << codFisc;
     }
-    archivio.exec(core::db::insertSql(tabella, colonne), valori);
+    core::exec(archivio, core::db::insertSql(tabella, colonne), valori);
     lavoro.commit();
     return true;
 }

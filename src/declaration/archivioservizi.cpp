@@ -1,6 +1,7 @@
 #include "declaration/archivioservizi.h"
 
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/db.h"
 
@@ -8,8 +9,8 @@ namespace declaration::servizi {
 
 std::optional<double> versioneArchivio(const core::Archivio &archivio)
 {
-    core::db::Reader rows =
-        archivio.exec("SELECT [versione] FROM [" + core::columns::Accesso + "] ORDER BY rowid");
+    core::db::Reader rows = core::exec(archivio, "SELECT [versione] FROM [" +
+                                                     core::columns::Accesso + "] ORDER BY rowid");
     if (!rows.next())
         return std::nullopt;
     const QVariant versione = rows.value(0);
@@ -18,9 +19,10 @@ std::optional<double> versioneArchivio(const core::Archivio &archivio)
 
 std::optional<MessaggioCircolare> messaggioCircolare(const core::Archivio &archivio)
 {
-    core::db::Reader row = archivio.exec("SELECT [idMsg], [nrVedi], [nrVisto], [Testo] FROM [" +
-                                             core::columns::MsgCircolari + "] WHERE [myKey] = ?",
-                                         {1});
+    core::db::Reader row = core::exec(archivio,
+                                      "SELECT [idMsg], [nrVedi], [nrVisto], [Testo] FROM [" +
+                                          core::columns::MsgCircolari + "] WHERE [myKey] = ?",
+                                      {1});
     if (!row.next())
         return std::nullopt;
     return MessaggioCircolare{int(core::db::number(row.value(0))),
@@ -30,11 +32,11 @@ std::optional<MessaggioCircolare> messaggioCircolare(const core::Archivio &archi
 
 bool salvaMessaggioCircolare(core::Archivio &archivio, int id, int nrVedi, const QString &testo)
 {
-    const bool scritto = archivio
-                             .exec("UPDATE [" + core::columns::MsgCircolari +
-                                       "] SET [idMsg] = ?, [nrVedi] = ?, [nrVisto] = 0, "
-                                       "[Testo] = ? WHERE [myKey] = 1",
-                                   {id, nrVedi, testo})
+    const bool scritto = core::exec(archivio,
+                                    "UPDATE [" + core::columns::MsgCircolari +
+                                        "] SET [idMsg] = ?, [nrVedi] = ?, [nrVisto] = 0, "
+                                        "[Testo] = ? WHERE [myKey] = 1",
+                                    {id, nrVedi, testo})
                              .numRowsAffected() > 0;
     archivio.annuncia({core::columns::MsgCircolari});
     return scritto;
@@ -42,10 +44,9 @@ bool salvaMessaggioCircolare(core::Archivio &archivio, int id, int nrVedi, const
 
 bool contaMessaggioVisto(core::Archivio &archivio)
 {
-    const bool scritto = archivio
-                             .exec("UPDATE [" + core::columns::MsgCircolari +
-                                   "] SET [nrVisto] = COALESCE([nrVisto], 0) + 1 "
-                                   "WHERE [myKey] = 1")
+    const bool scritto = core::exec(archivio, "UPDATE [" + core::columns::MsgCircolari +
+                                                  "] SET [nrVisto] = COALESCE([nrVisto], 0) + 1 "
+                                                  "WHERE [myKey] = 1")
                              .numRowsAffected() > 0;
     archivio.annuncia({core::columns::MsgCircolari});
     return scritto;
@@ -53,9 +54,10 @@ bool contaMessaggioVisto(core::Archivio &archivio)
 
 std::optional<ParametriInvio> parametriInvio(const core::Archivio &archivio)
 {
-    core::db::Reader row = archivio.exec("SELECT [DataInvioDB], [MessaggioInvioDB] FROM [" +
-                                             core::columns::MyParametri + "] WHERE [mykey] = ?",
-                                         {1});
+    core::db::Reader row = core::exec(archivio,
+                                      "SELECT [DataInvioDB], [MessaggioInvioDB] FROM [" +
+                                          core::columns::MyParametri + "] WHERE [mykey] = ?",
+                                      {1});
     if (!row.next())
         return std::nullopt;
     return ParametriInvio{core::db::text(row.value(0)), core::db::number(row.value(1)) != 0};
@@ -63,9 +65,10 @@ std::optional<ParametriInvio> parametriInvio(const core::Archivio &archivio)
 
 void registraInvioDB(core::Archivio &archivio, const QString &data)
 {
-    archivio.exec("UPDATE [" + core::columns::MyParametri +
-                      "] SET [DataInvioDB] = ?, [MessaggioInvioDB] = 1 WHERE [mykey] = 1",
-                  {data});
+    core::exec(archivio,
+               "UPDATE [" + core::columns::MyParametri +
+                   "] SET [DataInvioDB] = ?, [MessaggioInvioDB] = 1 WHERE [mykey] = 1",
+               {data});
     archivio.annuncia({core::columns::MyParametri});
 }
 
@@ -77,7 +80,7 @@ void svuotaArchivio(core::Archivio &archivio, bool ancheFornitori)
         tables.prepend(core::columns::Forn);
     core::UnitaDiLavoro lavoro(archivio, tables);
     for (const QString &table : tables)
-        archivio.exec("DELETE FROM [" + table + "]");
+        core::exec(archivio, "DELETE FROM [" + table + "]");
     lavoro.commit();
 }
 

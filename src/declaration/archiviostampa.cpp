@@ -1,6 +1,7 @@
 #include "declaration/archiviostampa.h"
 
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/db.h"
 
@@ -10,10 +11,11 @@ RigheDichiarazione righeDichiarazione(const core::Archivio &archivio, int prospe
 {
     const QString ordine =
         prospetto == core::columns::Frontespizio ? QString() : QStringLiteral(", [Modulo]");
-    core::db::Reader query = archivio.exec(
-        QStringLiteral("SELECT * FROM [") + core::columns::declarationTable(prospetto) +
-            QStringLiteral("] WHERE [Key770] = ? ORDER BY [Key770]") + ordine,
-        {key});
+    core::db::Reader query =
+        core::exec(archivio,
+                   QStringLiteral("SELECT * FROM [") + core::columns::declarationTable(prospetto) +
+                       QStringLiteral("] WHERE [Key770] = ? ORDER BY [Key770]") + ordine,
+                   {key});
     RigheDichiarazione letto{query.record(), {}};
     while (query.next())
         letto.righe << query.record();
@@ -22,9 +24,10 @@ RigheDichiarazione righeDichiarazione(const core::Archivio &archivio, int prospe
 
 std::optional<QString> descrizioneDitta(const core::Archivio &archivio, qint32 key)
 {
-    core::db::Reader testa = archivio.exec("SELECT [Denominazione], [Cognome], [Nome] FROM [" +
-                                               core::columns::Testa + "] WHERE [Key770] = ?",
-                                           {key});
+    core::db::Reader testa = core::exec(archivio,
+                                        "SELECT [Denominazione], [Cognome], [Nome] FROM [" +
+                                            core::columns::Testa + "] WHERE [Key770] = ?",
+                                        {key});
     if (!testa.next())
         return std::nullopt;
     const QString denominazione = core::db::text(testa.value(0));

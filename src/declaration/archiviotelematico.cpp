@@ -1,6 +1,7 @@
 #include "declaration/archiviotelematico.h"
 
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/db.h"
 
@@ -8,8 +9,9 @@ namespace declaration::supply {
 
 QList<Intermediario> intermediariFornitura(const core::Archivio &archivio)
 {
-    core::db::Reader q = archivio.exec("SELECT [CodFiscIncaricato], [FirmaIncaricato] FROM [" +
-                                       core::columns::Forn + "] ORDER BY [IdeForn]");
+    core::db::Reader q =
+        core::exec(archivio, "SELECT [CodFiscIncaricato], [FirmaIncaricato] FROM [" +
+                                 core::columns::Forn + "] ORDER BY [IdeForn]");
     QList<Intermediario> lista;
     while (q.next())
         lista << Intermediario{core::db::text(q.value(0)), core::db::text(q.value(1))};

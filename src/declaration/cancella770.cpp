@@ -1,6 +1,7 @@
 #include "declaration/cancella770.h"
 
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/db.h"
 #include "core/errors.h"
@@ -12,7 +13,8 @@ namespace declaration {
 void eliminaTabelle770(core::Archivio &archivio, qint32 key)
 {
     for (const QString &tabella : core::columns::declarationTables())
-        archivio.exec(QStringLiteral("DELETE FROM [%1] WHERE [Key770] = ?").arg(tabella), {key});
+        core::exec(archivio, QStringLiteral("DELETE FROM [%1] WHERE [Key770] = ?").arg(tabella),
+                   {key});
 }
 
 bool cancella770(core::Archivio &archivio, qint32 key, const Domande &domande)

@@ -1,6 +1,7 @@
 #include "declaration/controlloperiodi.h"
 
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/db.h"
 #include "core/errors.h"
@@ -127,10 +128,11 @@ bool correggiPeriodi(core::Archivio &archivio, int prospetto)
                     return false; // a Null box cannot be read as a period
                 const QString repaired = periodoRiparato(stored.toString());
                 if (repaired != stored.toString())
-                    archivio.exec(QStringLiteral("UPDATE [") + tabella + QStringLiteral("] SET [") +
-                                      celle.at(periodo.cella) +
-                                      QStringLiteral("] = ? WHERE rowid = ?"),
-                                  {repaired, periodo.rowid});
+                    core::exec(archivio,
+                               QStringLiteral("UPDATE [") + tabella + QStringLiteral("] SET [") +
+                                   celle.at(periodo.cella) +
+                                   QStringLiteral("] = ? WHERE rowid = ?"),
+                               {repaired, periodo.rowid});
             }
             return true;
         };
@@ -228,11 +230,12 @@ bool controllaDateVersamenti(const core::Archivio &archivio, const Domande &doma
         for (const Quadro &quadro : quadri) {
             QList<qint32> chiavi;
             {
-                core::db::Reader query = archivio.exec(
-                    QStringLiteral("SELECT [Key770] FROM [") +
-                    core::columns::declarationTable(quadro.prospetto) + QStringLiteral("] WHERE ") +
-                    condizioneImportoZero(quadro.prospetto) +
-                    QStringLiteral(" ORDER BY [Key770], [Modulo]"));
+                core::db::Reader query =
+                    core::exec(archivio, QStringLiteral("SELECT [Key770] FROM [") +
+                                             core::columns::declarationTable(quadro.prospetto) +
+                                             QStringLiteral("] WHERE ") +
+                                             condizioneImportoZero(quadro.prospetto) +
+                                             QStringLiteral(" ORDER BY [Key770], [Modulo]"));
                 while (query.next())
                     chiavi << qint32(query.value(0).toLongLong());
             }

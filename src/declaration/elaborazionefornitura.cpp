@@ -1,6 +1,7 @@
 #include "declaration/elaborazionefornitura.h"
 
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/db.h"
 #include "core/errors.h"
@@ -133,7 +134,7 @@ bool ElaborazioneFornitura::controllaDitte(const SceltaFornitura &scelta)
     // reads share one file lock, let go before the refusal waits on the user.
     QString rifiuto;
     {
-        const core::db::ReadTransaction lettura(m_archivio.connessione());
+        const core::db::ReadTransaction lettura(core::connessione(m_archivio));
         // One statement prepared once for every firm, through SQLite's own interface.
         LettureFornitura letture(m_archivio);
         static const QString sql = QStringLiteral("SELECT [impegnotrasm], [DichiarCorrett], "
@@ -254,7 +255,7 @@ EsitoElaborazione ElaborazioneFornitura::elabora(const SceltaFornitura &scelta)
         mostraAvvisi();
     };
     try {
-        catena.emplace(m_archivio.connessione());
+        catena.emplace(core::connessione(m_archivio));
         declaration::sx::scriviSX(m_archivio, risposte, lettaSX);
         if (fallitaSX)
             throw *fallitaSX;
@@ -331,7 +332,7 @@ StatoFornitura ElaborazioneFornitura::scriviFornitura(const SceltaFornitura &sce
             avanzamento(fatte, totale);
     };
     try {
-        const core::db::Connection &cn = m_archivio.connessione();
+        const core::db::Connection &cn = core::connessione(m_archivio);
         // The supply's rows and its file stand or fall together: undone unless the file is whole.
         core::db::Savepoint fornitura(cn, QStringLiteral("registra_fornitura"));
         chiave = core::db::scalar(cn, "SELECT MAX([keyTestata]) FROM [" +

@@ -1,6 +1,7 @@
 #include "declaration/elencoditte.h"
 
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/db.h"
 #include "core/reader.h"
@@ -82,7 +83,7 @@ QList<RigaDitte> daElaborare(const core::Archivio &archivio, const Domande &doma
                              const std::function<void(int)> &conteggio)
 {
     QList<RigaDitte> righe;
-    const core::db::Connection &cn = archivio.connessione();
+    const core::db::Connection &cn = core::connessione(archivio);
     const qsizetype dichiarazioni =
         core::db::scalar(cn, "SELECT COUNT(*) FROM [" + core::columns::Testa + "]").toLongLong();
     if (dichiarazioni == 0) {
@@ -194,7 +195,7 @@ void leggiDichiaranti(const core::Archivio &archivio, Codici codici, Dichiaranti
 {
     d.numInvio.assign(d.chiavi.size(), 0);
     d.nomi.resize(qsizetype(codici.size()));
-    core::db::Reader q(archivio.connessione(),
+    core::db::Reader q(core::connessione(archivio),
                        "SELECT [Key770], [NumInvio], [CodFiscDichiarante], [Denominazione], "
                        "[Cognome], [Nome] FROM [" +
                            core::columns::Testa + "] ORDER BY [Key770]");
@@ -225,7 +226,7 @@ void leggiDichiaranti(const core::Archivio &archivio, Codici codici, Dichiaranti
 QHash<qint32, QString> nomiPropri(const core::Archivio &archivio, const QList<qint32> &chiavi)
 {
     QHash<qint32, QString> nomi;
-    core::db::Reader q(archivio.connessione(),
+    core::db::Reader q(core::connessione(archivio),
                        "SELECT [Key770], [Denominazione], [Cognome], [Nome] FROM [" +
                            core::columns::Testa +
                            "] WHERE [Key770] IN (SELECT [value] FROM json_each(?))",
@@ -243,11 +244,12 @@ QList<RigaDitte> inFornitura(const core::Archivio &archivio, int flagInvio,
     QList<QStringList> forniture; // the columns of each supply, once for all its rows
     Codici codici;
     Dichiaranti dichiaranti;
-    const core::db::ReadTransaction lettura(archivio.connessione()); // one file lock for the fill
+    const core::db::ReadTransaction lettura(
+        core::connessione(archivio)); // one file lock for the fill
     {
         // A detail row whose supply header is missing belongs to no filter.
         core::db::Reader q(
-            archivio.connessione(),
+            core::connessione(archivio),
             "SELECT d.[keyTestata], d.[DA000000], d.[Key770], h.[dataelaborazione], h.[isv], "
             "h.[dataInvio], h.[Descrizione], h.[ideinvi], h.[Proinvi], h.[Idesosti], h.[Prososti] "
             "FROM [" +
@@ -329,10 +331,11 @@ void salvaContatto(core::Archivio &archivio, qint32 key770, const QString &colon
                    const QString &valore)
 {
     core::UnitaDiLavoro unita(archivio, {core::columns::Ditte});
-    archivio.exec("INSERT INTO [" + core::columns::Ditte + "] ([cditta], [" + colonna +
-                      "]) VALUES (?, ?) ON CONFLICT ([cditta]) DO UPDATE SET [" + colonna +
-                      "] = excluded.[" + colonna + "]",
-                  {key770, valore});
+    core::exec(archivio,
+               "INSERT INTO [" + core::columns::Ditte + "] ([cditta], [" + colonna +
+                   "]) VALUES (?, ?) ON CONFLICT ([cditta]) DO UPDATE SET [" + colonna +
+                   "] = excluded.[" + colonna + "]",
+               {key770, valore});
     unita.commit();
 }
 
@@ -346,8 +349,9 @@ void mostraContatti(const core::Archivio &archivio, QList<RigaDitte> &righe)
         perChiave.emplace_back(righe.at(i).key770, i);
     if (!std::is_sorted(perChiave.cbegin(), perChiave.cend()))
         std::sort(perChiave.begin(), perChiave.end());
-    core::db::Reader q(archivio.connessione(), "SELECT [cditta], [Cellula], [email] FROM [" +
-                                                   core::columns::Ditte + "] ORDER BY [cditta]");
+    core::db::Reader q(core::connessione(archivio), "SELECT [cditta], [Cellula], [email] FROM [" +
+                                                        core::columns::Ditte +
+                                                        "] ORDER BY [cditta]");
     auto riga = perChiave.cbegin();
     while (riga != perChiave.cend() && q.next()) {
         const qint64 cditta = q.integer(0); // the table's own key: a whole number
@@ -423,10 +427,11 @@ std::optional<FornituraViva> fornituraDelFile(const core::Archivio &archivio,
                                               const QString &nomeFile, qint32 tranne)
 {
     // The descriptions are few (one per supply) and the name is derived in code: read them all.
-    core::db::Reader q = archivio.exec("SELECT [keyTestata], [Descrizione] FROM [" +
-                                           core::columns::TelematicoTestata +
-                                           "] WHERE [keyTestata] <> ? ORDER BY [keyTestata]",
-                                       {tranne});
+    core::db::Reader q =
+        core::exec(archivio,
+                   "SELECT [keyTestata], [Descrizione] FROM [" + core::columns::TelematicoTestata +
+                       "] WHERE [keyTestata] <> ? ORDER BY [keyTestata]",
+                   {tranne});
     while (q.next()) {
         const QString descrizione = core::db::text(q.value(1));
         if (nomeFileFornitura(descrizione) == nomeFile)
@@ -455,7 +460,8 @@ bool Invioforni(core::Archivio &archivio, qint32 keyTestata, const QString &desc
             .risposta != platform::vbYes)
         return false;
     core::UnitaDiLavoro unita(archivio, {core::columns::TelematicoTestata});
-    archivio.exec(
+    core::exec(
+        archivio,
         "UPDATE [" + core::columns::TelematicoTestata +
             "] SET [flagInvio] = 1, [dataInvio] = ?, [ideinvi] = ?, [Proinvi] = ? "
             "WHERE [keyTestata] = ?",
@@ -473,7 +479,7 @@ bool Canceforni(core::Archivio &archivio, qint32 keyTestata, const QString &desc
                    platform::vbYesNo, false, false, QStringLiteral("Ketrel")})
             .risposta != platform::vbYes)
         return false;
-    const core::db::Connection &cn = archivio.connessione();
+    const core::db::Connection &cn = core::connessione(archivio);
     {
         core::UnitaDiLavoro transazione(archivio,
                                         {core::columns::Testa, core::columns::TelematicoDettaglio,
@@ -530,7 +536,7 @@ bool azzeraInvio(core::Archivio &archivio, qint32 keyTestata, const QString &des
                            descrizione + QStringLiteral("?"),
                        platform::vbYesNo + platform::vbDefaultButton2) != platform::vbYes)
         return false;
-    const core::db::Connection &cn = archivio.connessione();
+    const core::db::Connection &cn = core::connessione(archivio);
     core::UnitaDiLavoro transazione(
         archivio, {core::columns::TelematicoTestata, core::columns::TelematicoDettaglio});
     core::db::exec(

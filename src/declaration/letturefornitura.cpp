@@ -1,6 +1,7 @@
 #include "declaration/letturefornitura.h"
 
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/db.h"
 #include "core/errors.h"
 #include "core/reader.h"
@@ -8,9 +9,9 @@
 
 namespace declaration::supply {
 LettureFornitura::LettureFornitura(const core::Archivio &archivio)
-    : m_connection(archivio.connessione())
+    : m_connection(core::connessione(archivio))
 {
-    if (!archivio.handle())
+    if (!core::connessione(archivio).handle())
         core::db::throwClosed();
 }
 

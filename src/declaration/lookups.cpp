@@ -1,6 +1,7 @@
 #include "declaration/lookups.h"
 
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/db.h"
 #include "core/reader.h"
@@ -26,9 +27,10 @@ std::optional<core::db::Reader> rigaTesta(const core::Archivio &archivio, qint32
                                           const QString &colonne)
 {
     core::db::Reader query =
-        archivio.exec(QStringLiteral("SELECT ") + colonne +
-                          QStringLiteral(" FROM [%1] WHERE [Key770] = ?").arg(core::columns::Testa),
-                      {key});
+        core::exec(archivio,
+                   QStringLiteral("SELECT ") + colonne +
+                       QStringLiteral(" FROM [%1] WHERE [Key770] = ?").arg(core::columns::Testa),
+                   {key});
     if (!query.next())
         return std::nullopt;
     return query;
@@ -92,12 +94,13 @@ int numeroInvioDi(const QVariant &numInvio)
 
 QString denominazioneDaCodFisc(const core::Archivio &archivio, const QString &codFisc)
 {
-    core::db::Reader query = archivio.exec(
-        QStringLiteral("SELECT [Denominazione], [Cognome], [Nome] "
-                       "FROM [%1] WHERE TRIM([CodFiscDichiarante]) = ? COLLATE NOCASE "
-                       "ORDER BY [Key770]")
-            .arg(core::columns::Testa),
-        {codFisc});
+    core::db::Reader query =
+        core::exec(archivio,
+                   QStringLiteral("SELECT [Denominazione], [Cognome], [Nome] "
+                                  "FROM [%1] WHERE TRIM([CodFiscDichiarante]) = ? COLLATE NOCASE "
+                                  "ORDER BY [Key770]")
+                       .arg(core::columns::Testa),
+                   {codFisc});
     if (!query.next())
         return QString();
     return nomeDaCodFisc(core::db::text(query.value(0)), core::db::text(query.value(1)),
@@ -112,21 +115,23 @@ QString nomeDaCodFisc(const QString &denominazione, const QString &cognome, cons
 
 bool leggiEsisteCodFisc(const core::Archivio &archivio, const QString &codFisc)
 {
-    return archivio
-        .scalar(QStringLiteral("SELECT 1 FROM [%1] WHERE [CodFiscDichiarante] = ? COLLATE NOCASE")
-                    .arg(core::columns::Testa),
-                {codFisc})
+    return core::scalar(
+               archivio,
+               QStringLiteral("SELECT 1 FROM [%1] WHERE [CodFiscDichiarante] = ? COLLATE NOCASE")
+                   .arg(core::columns::Testa),
+               {codFisc})
         .isValid();
 }
 
 std::array<qint32, 2> ultimoInvio(const core::Archivio &archivio, const QString &codFisc)
 {
-    core::db::Reader query = archivio.exec(QStringLiteral("SELECT [NumInvio], [Key770] FROM [%1] "
-                                                          "WHERE [CodFiscDichiarante] = ? COLLATE "
-                                                          "NOCASE ORDER BY [NumInvio] DESC, "
-                                                          "[Key770] DESC")
-                                               .arg(core::columns::Testa),
-                                           {codFisc});
+    core::db::Reader query = core::exec(archivio,
+                                        QStringLiteral("SELECT [NumInvio], [Key770] FROM [%1] "
+                                                       "WHERE [CodFiscDichiarante] = ? COLLATE "
+                                                       "NOCASE ORDER BY [NumInvio] DESC, "
+                                                       "[Key770] DESC")
+                                            .arg(core::columns::Testa),
+                                        {codFisc});
     if (!query.next())
         return {0, 0};
     const qint32 numInvio = core::values::cLng(core::db::number(query.value(0)));
@@ -146,8 +151,9 @@ qint32 chiaveMassima(const core::Archivio &archivio)
         core::columns::declarationTables() + QStringList{core::columns::TelematicoDettaglio};
     for (const QString &tabella : tabelle)
         massimi << QStringLiteral("SELECT MAX([Key770]) AS k FROM [%1]").arg(tabella);
-    const QVariant massima = archivio.scalar(QStringLiteral("SELECT MAX(k) FROM (") +
-                                             massimi.join(QStringLiteral(" UNION ALL ")) + ')');
+    const QVariant massima =
+        core::scalar(archivio, QStringLiteral("SELECT MAX(k) FROM (") +
+                                   massimi.join(QStringLiteral(" UNION ALL ")) + ')');
     return massima.isNull() ? 0 : core::values::cLng(core::db::number(massima));
 }
 
@@ -224,19 +230,20 @@ int leggiMaxModulo(const core::Archivio &archivio, qint32 key, const QString &ta
     const QString nome = tabellaProspetto(tabella);
     if (nome.isEmpty())
         return 0;
-    const QVariant modulo = archivio.scalar(QStringLiteral("SELECT [Modulo] FROM [") + nome +
-                                                QStringLiteral("] WHERE [Key770] = ? "
-                                                               "ORDER BY [Modulo] DESC LIMIT 1"),
-                                            {key});
+    const QVariant modulo = core::scalar(archivio,
+                                         QStringLiteral("SELECT [Modulo] FROM [") + nome +
+                                             QStringLiteral("] WHERE [Key770] = ? "
+                                                            "ORDER BY [Modulo] DESC LIMIT 1"),
+                                         {key});
     return modulo.isValid() ? core::values::cInt(core::db::number(modulo)) : 0;
 }
 
 bool inTelematico(const core::Archivio &archivio, qint32 key)
 {
-    return archivio
-        .scalar(QStringLiteral("SELECT [Key770] FROM [%1] WHERE [Key770] = ?")
-                    .arg(core::columns::TelematicoDettaglio),
-                {key})
+    return core::scalar(archivio,
+                        QStringLiteral("SELECT [Key770] FROM [%1] WHERE [Key770] = ?")
+                            .arg(core::columns::TelematicoDettaglio),
+                        {key})
         .isValid();
 }
 
@@ -247,12 +254,12 @@ namespace {
 QStringList testataFornitura(const core::Archivio &archivio, qint32 fornitura)
 {
     QStringList testata(4);
-    core::db::Reader query =
-        archivio.exec(QStringLiteral("SELECT [keyTestata], [Descrizione], "
-                                     "[dataelaborazione], [dataInvio] FROM [%1] "
-                                     "WHERE [keyTestata] = ?")
-                          .arg(core::columns::TelematicoTestata),
-                      {fornitura});
+    core::db::Reader query = core::exec(archivio,
+                                        QStringLiteral("SELECT [keyTestata], [Descrizione], "
+                                                       "[dataelaborazione], [dataInvio] FROM [%1] "
+                                                       "WHERE [keyTestata] = ?")
+                                            .arg(core::columns::TelematicoTestata),
+                                        {fornitura});
     if (query.next()) {
         testata[0] = core::db::text(query.value(0));
         testata[1] = core::db::text(query.value(1));
@@ -268,11 +275,12 @@ bool leggiStatoTelematico(const core::Archivio &archivio, qint32 key, QStringLis
 {
     // By key alone: a declaration stays in its supply whatever is later changed on its front
     // page, its fiscal code included. The lowest supply number of a key counts.
-    const QVariant numero = archivio.scalar(QStringLiteral("SELECT [keyTestata] FROM "
-                                                           "[%1] WHERE [Key770] = ? "
-                                                           "ORDER BY [keyTestata] LIMIT 1")
-                                                .arg(core::columns::TelematicoDettaglio),
-                                            {key});
+    const QVariant numero = core::scalar(archivio,
+                                         QStringLiteral("SELECT [keyTestata] FROM "
+                                                        "[%1] WHERE [Key770] = ? "
+                                                        "ORDER BY [keyTestata] LIMIT 1")
+                                             .arg(core::columns::TelematicoDettaglio),
+                                         {key});
     const qint32 fornitura = numero.isValid() ? core::values::cLng(core::db::number(numero)) : 0;
     if (fornitura == 0)
         return false;
@@ -282,11 +290,11 @@ bool leggiStatoTelematico(const core::Archivio &archivio, qint32 key, QStringLis
 
 StatiTelematici::StatiTelematici(const core::Archivio &archivio)
     : m_archivio(archivio)
-    , m_lettura(archivio.connessione())
+    , m_lettura(core::connessione(archivio))
 {
     // The supply numbers of all keys at once, as statoTelematico finds each.
     // Read straight from SQLite: a row for every declaration ever processed.
-    core::db::Reader dettagli(archivio.connessione(),
+    core::db::Reader dettagli(core::connessione(archivio),
                               QStringLiteral("SELECT [Key770], [keyTestata] FROM [%1] "
                                              "ORDER BY [Key770], [keyTestata]")
                                   .arg(core::columns::TelematicoDettaglio));

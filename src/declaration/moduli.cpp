@@ -1,6 +1,7 @@
 #include "declaration/moduli.h"
 
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/db.h"
 #include "core/errors.h"
@@ -79,7 +80,7 @@ bool eliminaVuoti(core::Archivio &archivio, int quadro, const std::optional<QStr
     if (quadro < core::columns::ProspettoSTErario || quadro > core::columns::ProspettoSX)
         return false;
     const QString tabella = '[' + core::columns::declarationTable(quadro) + ']';
-    const core::db::Connection &cn = archivio.connessione();
+    const core::db::Connection &cn = core::connessione(archivio);
     const auto leggiVuoti = [&] {
         QList<std::pair<QVariant, QVariant>> vuoti;
         core::db::Reader query = core::db::exec(
@@ -112,7 +113,7 @@ bool eliminaVuoti(core::Archivio &archivio, int quadro, const std::optional<QStr
         const QString elimina = QStringLiteral("DELETE FROM ") + tabella +
                                 QStringLiteral(" WHERE [Key770] IS ? AND [Modulo] IS ?");
         for (const auto &[key, modulo] : vuoti)
-            archivio.exec(elimina, {key, modulo});
+            core::exec(archivio, elimina, {key, modulo});
         transaction.commit();
         if (avvisi)
             *avvisi << QStringLiteral("Per il quadro ") + QString::fromUtf8(nomiQuadro[quadro]) +
@@ -183,9 +184,10 @@ bool cancellaModulo(core::Archivio &archivio, qint32 key, int modulo, const QStr
             // Asked again: the supply may have been processed while the questions waited.
             core::UnitaDiLavoro unita(archivio, {nomeTabella});
             if (nonElaborato(archivio, key)) {
-                archivio.exec(QStringLiteral("DELETE FROM [") + nomeTabella +
-                                  QStringLiteral("] WHERE [Key770] = ? AND [Modulo] = ?"),
-                              {key, modulo});
+                core::exec(archivio,
+                           QStringLiteral("DELETE FROM [") + nomeTabella +
+                               QStringLiteral("] WHERE [Key770] = ? AND [Modulo] = ?"),
+                           {key, modulo});
                 unita.commit();
                 cancellato = true;
             }
@@ -204,7 +206,7 @@ bool cancellaModulo(core::Archivio &archivio, qint32 key, int modulo, const QStr
 
 bool rinumeraModuli(core::Archivio &archivio)
 {
-    const core::db::Connection &cn = archivio.connessione();
+    const core::db::Connection &cn = core::connessione(archivio);
     struct Rinumera
     {
         QString tabella;
@@ -255,9 +257,10 @@ bool rinumeraModuli(core::Archivio &archivio)
         if (versioneArchivio(archivio) != letta)
             rinumera = daRinumerare();
         for (const Rinumera &r : rinumera)
-            archivio.exec(QStringLiteral("UPDATE ") + r.tabella +
-                              QStringLiteral(" SET [Modulo] = ? WHERE rowid = ?"),
-                          {r.modulo, r.rowid});
+            core::exec(archivio,
+                       QStringLiteral("UPDATE ") + r.tabella +
+                           QStringLiteral(" SET [Modulo] = ? WHERE rowid = ?"),
+                       {r.modulo, r.rowid});
         transaction.commit();
         return true;
     } catch (const std::exception &error) {

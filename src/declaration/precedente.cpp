@@ -1,6 +1,7 @@
 #include "declaration/precedente.h"
 
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
@@ -168,7 +169,7 @@ bool importaFornitoriPrecedenti(core::Archivio &archivio, const QString &percors
             QStringLiteral("%1 values of last year's intermediaries do not fit their columns")
                 .arg(scartati));
     try {
-        const core::db::Connection &cn = archivio.connessione();
+        const core::db::Connection &cn = core::connessione(archivio);
         // The intermediaries are matched, and new ones numbered, under the write lock.
         ScritturaAnnidata scrittura(archivio, {core::columns::Forn},
                                     QStringLiteral("fornitori_precedenti"));
@@ -255,7 +256,7 @@ bool importaCreditoSX(core::Archivio &archivio, const QString &percorso, const D
     if (!letto)
         return false;
     try {
-        const core::db::Connection &cn = archivio.connessione();
+        const core::db::Connection &cn = core::connessione(archivio);
         // Whether the declaration has an SX module is read under the write lock that adds one.
         ScritturaAnnidata scrittura(archivio, {core::columns::SX},
                                     QStringLiteral("credito_precedente"));

@@ -1,6 +1,7 @@
 // Records A, B and Z, and the front-page update that precedes record B.
 #include "declaration/fornitura.h"
 
+#include "core/archivio_sql.h"
 #include "core/citazione.h"
 #include "core/columns.h"
 #include "core/archivio.h"
@@ -55,10 +56,10 @@ QByteArray FormatVP(core::Archivio &archivio, const Mittente &mittente)
     QString casella;
     if (mittente.tipoFornitore == QLatin1String("01")) {
         // A key that names no declaration is said so, not taken for a missing code.
-        if (archivio
-                .scalar(QStringLiteral("SELECT count(*) FROM [%1] WHERE [Key770] = ?")
-                            .arg(core::columns::Testa),
-                        {mittente.key770})
+        if (core::scalar(archivio,
+                         QStringLiteral("SELECT count(*) FROM [%1] WHERE [Key770] = ?")
+                             .arg(core::columns::Testa),
+                         {mittente.key770})
                 .toInt() == 0)
             throw erroreArchivioDitte(mittente.key770);
         const QString tipo = declaration::tipoDitta(archivio, mittente.key770);

@@ -1,6 +1,7 @@
 #include "declaration/importazione.h"
 
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/db.h"
 #include "core/riparazione.h"
@@ -19,12 +20,12 @@ namespace {
 QHash<qint32, QVariantList> righeSX(const core::Archivio &archivio, const QString &json)
 {
     QHash<qint32, QVariantList> righe;
-    core::db::Reader q =
-        archivio.exec(QStringLiteral("SELECT * FROM [%1] WHERE [Key770] IN (SELECT "
-                                     "value FROM json_each(?)) ORDER BY [Key770], "
-                                     "[Modulo]")
-                          .arg(core::columns::SX),
-                      {json});
+    core::db::Reader q = core::exec(archivio,
+                                    QStringLiteral("SELECT * FROM [%1] WHERE [Key770] IN (SELECT "
+                                                   "value FROM json_each(?)) ORDER BY [Key770], "
+                                                   "[Modulo]")
+                                        .arg(core::columns::SX),
+                                    {json});
     const QSqlRecord record = q.record();
     const int chiave = record.indexOf(QStringLiteral("Key770"));
     while (q.next()) {

@@ -1,11 +1,13 @@
 #include "declaration/scritturaannidata.h"
 
+#include "core/archivio_sql.h"
+
 namespace declaration {
 
 VersioneArchivio versioneArchivio(const core::Archivio &archivio)
 {
-    return {archivio.scalar(QStringLiteral("PRAGMA data_version")).toLongLong(),
-            archivio.scalar(QStringLiteral("SELECT total_changes()")).toLongLong()};
+    return {core::scalar(archivio, QStringLiteral("PRAGMA data_version")).toLongLong(),
+            core::scalar(archivio, QStringLiteral("SELECT total_changes()")).toLongLong()};
 }
 
 ScritturaAnnidata::ScritturaAnnidata(core::Archivio &archivio, const QStringList &tabelle,
@@ -13,7 +15,7 @@ ScritturaAnnidata::ScritturaAnnidata(core::Archivio &archivio, const QStringList
 {
     // A closed archive goes the unit's way, whose BEGIN then fails.
     if (archivio.inTransazione())
-        m_savepoint.emplace(archivio.connessione(), nome);
+        m_savepoint.emplace(core::connessione(archivio), nome);
     else
         m_unita.emplace(archivio, tabelle);
 }

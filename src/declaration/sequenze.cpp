@@ -1,6 +1,7 @@
 #include "declaration/sequenze.h"
 
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/db.h"
 #include "core/errors.h"
@@ -97,8 +98,8 @@ public:
             elenco << '[' + cella + ']';
         // A padding cell may hold what the Null repair made of its Null: the same empty cell.
         QHash<QString, QString> tipi;
-        core::db::Reader info = archivio.exec(
-            QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {m_tabella});
+        core::db::Reader info = core::exec(
+            archivio, QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {m_tabella});
         while (info.next())
             tipi.insert(info.value(0).toString(), info.value(1).toString());
         m_riparati = QList<QVariant>(1 + 3 + m_testata.size()); // key, module, audit, header
@@ -515,7 +516,8 @@ bool compatta(core::Archivio &archivio, const std::optional<QString> &filtro,
         for (const Sequenza &sequenza : {sequenzaErario, sequenzaRegioni, sequenzaComuni}) {
             QList<QVariant> chiavi;
             {
-                core::db::Reader query = archivio.exec(
+                core::db::Reader query = core::exec(
+                    archivio,
                     QStringLiteral("SELECT DISTINCT [Key770] FROM [") +
                         core::columns::declarationTable(sequenza.prospetto) +
                         (filtro ? QStringLiteral(

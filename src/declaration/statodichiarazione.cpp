@@ -1,6 +1,7 @@
 #include "declaration/statodichiarazione.h"
 
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/db.h"
 #include "core/errors.h"
@@ -17,10 +18,10 @@ namespace {
 
 bool haRighe(const core::Archivio &archivio, const QString &tabella, qint32 key)
 {
-    return archivio
-        .scalar(QStringLiteral("SELECT [Key770] FROM [") + tabella +
-                    QStringLiteral("] WHERE [Key770] = ?"),
-                {key})
+    return core::scalar(archivio,
+                        QStringLiteral("SELECT [Key770] FROM [") + tabella +
+                            QStringLiteral("] WHERE [Key770] = ?"),
+                        {key})
         .isValid();
 }
 
@@ -90,7 +91,8 @@ bool correttivaIntegrativaDi(const QVariant &correttiva, const QVariant &integra
 
 int leggiNumeroInvio(const core::Archivio &archivio, qint32 key)
 {
-    const QVariant numero = archivio.scalar(
+    const QVariant numero = core::scalar(
+        archivio,
         QStringLiteral("SELECT [NumInvio] FROM [%1] WHERE [Key770] = ?").arg(core::columns::Testa),
         {key});
     return numero.isValid() ? core::values::cInt(core::db::number(numero)) : -1;
@@ -123,13 +125,13 @@ bool aggiornaCaselleProspetti(core::Archivio &archivio, qint32 key)
                 presente = presente || haRighe(archivio, tabella, key);
             const QString valore = presente ? QStringLiteral("1") : QStringLiteral("0");
             const QString colonna = QLatin1String(casella.colonna);
-            cambiata =
-                archivio.exec(QStringLiteral("UPDATE [%1] SET [%2] = ? WHERE [Key770] = ? AND "
-                                             "[%2] IS NOT ?")
-                                  .arg(core::columns::Testa, colonna),
-                              {valore, key, valore})
-                        .numRowsAffected() > 0 ||
-                cambiata;
+            cambiata = core::exec(archivio,
+                                  QStringLiteral("UPDATE [%1] SET [%2] = ? WHERE [Key770] = ? AND "
+                                                 "[%2] IS NOT ?")
+                                      .arg(core::columns::Testa, colonna),
+                                  {valore, key, valore})
+                               .numRowsAffected() > 0 ||
+                       cambiata;
         }
         annuncia();
         return true;

@@ -1,6 +1,7 @@
 #include "declaration/tabellafornitori.h"
 
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/db.h"
 #include "core/values.h"
@@ -66,7 +67,8 @@ Fornitore daRiga(const core::db::Reader &riga)
 
 qint32 nuovoIdeForn(const core::Archivio &archivio)
 {
-    const QVariant massimo = archivio.scalar(
+    const QVariant massimo = core::scalar(
+        archivio,
         QStringLiteral("SELECT [IdeForn] FROM %1 ORDER BY [IdeForn] DESC LIMIT 1").arg(tabella()));
     if (!massimo.isValid() || massimo.isNull())
         return 1;
@@ -77,9 +79,9 @@ QList<Fornitore> elenco(const core::Archivio &archivio)
 {
     // Signatures are typed in any case: alphabetical order ignores it.
     core::db::Reader righe =
-        archivio.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY [FirmaIncaricato] "
-                                     "COLLATE NOCASE, [IdeForn]")
-                          .arg(elencoColonne(), tabella()));
+        core::exec(archivio, QStringLiteral("SELECT %1 FROM %2 ORDER BY [FirmaIncaricato] "
+                                            "COLLATE NOCASE, [IdeForn]")
+                                 .arg(elencoColonne(), tabella()));
     QList<Fornitore> lista;
     while (righe.next())
         lista << daRiga(righe);
@@ -88,7 +90,8 @@ QList<Fornitore> elenco(const core::Archivio &archivio)
 
 std::optional<Fornitore> leggi(const core::Archivio &archivio, qint32 ideForn)
 {
-    core::db::Reader righe = archivio.exec(
+    core::db::Reader righe = core::exec(
+        archivio,
         QStringLiteral("SELECT %1 FROM %2 WHERE [IdeForn] = ?").arg(elencoColonne(), tabella()),
         {ideForn});
     if (!righe.next())
@@ -100,7 +103,8 @@ std::optional<Fornitore> altroConCodice(const core::Archivio &archivio, const QS
                                         qint32 ideForn)
 {
     // The supply looks an intermediary up by its trimmed code; any letter case is the same code.
-    core::db::Reader righe = archivio.exec(
+    core::db::Reader righe = core::exec(
+        archivio,
         QStringLiteral("SELECT %1 FROM %2 WHERE upper(trim([CodFiscIncaricato])) = ? AND "
                        "[IdeForn] <> ? ORDER BY [IdeForn]")
             .arg(elencoColonne(), tabella()),
@@ -116,8 +120,8 @@ Scrittura inserisci(core::Archivio &archivio, Fornitore fornitore)
     fornitore.IdeForn = nuovoIdeForn(archivio);
     if (auto altro = altroConCodice(archivio, fornitore.CodFiscIncaricato, fornitore.IdeForn))
         return {false, std::move(altro)};
-    archivio.exec(core::db::insertSql(core::columns::Forn, core::columns::forn()),
-                  valori(fornitore));
+    core::exec(archivio, core::db::insertSql(core::columns::Forn, core::columns::forn()),
+               valori(fornitore));
     scrittura.commit();
     return {true, std::nullopt};
 }
@@ -137,9 +141,10 @@ Scrittura modifica(core::Archivio &archivio, const Fornitore &fornitore, const F
         assegnazioni << '[' + colonna + QStringLiteral("] = ?");
     QVariantList lista = valori(fornitore);
     lista << fornitore.IdeForn;
-    archivio.exec(QStringLiteral("UPDATE %1 SET %2 WHERE [IdeForn] = ?")
-                      .arg(tabella(), assegnazioni.join(QStringLiteral(", "))),
-                  lista);
+    core::exec(archivio,
+               QStringLiteral("UPDATE %1 SET %2 WHERE [IdeForn] = ?")
+                   .arg(tabella(), assegnazioni.join(QStringLiteral(", "))),
+               lista);
     transazione.commit();
     return {true, std::nullopt};
 }
@@ -152,8 +157,8 @@ Cancellazione cancella(core::Archivio &archivio, const Fornitore &caricato)
         return Cancellazione::Mancante;
     if (*attuale != caricato)
         return Cancellazione::Cambiata;
-    archivio.exec(QStringLiteral("DELETE FROM %1 WHERE [IdeForn] = ?").arg(tabella()),
-                  {caricato.IdeForn});
+    core::exec(archivio, QStringLiteral("DELETE FROM %1 WHERE [IdeForn] = ?").arg(tabella()),
+               {caricato.IdeForn});
     transazione.commit();
     return Cancellazione::Fatta;
 }

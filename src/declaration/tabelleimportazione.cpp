@@ -1,6 +1,7 @@
 #include "declaration/tabelleimportazione_p.h"
 
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/db.h"
 #include "core/riparazione.h"
 #include "core/schema.h"
@@ -41,8 +42,8 @@ Colonne &TabelleImportazione::colonne(const QString &tabella)
     auto trovata = m_colonne.find(tabella);
     if (trovata == m_colonne.end()) {
         Colonne c;
-        core::db::Reader q = m_archivio.exec(
-            QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {tabella});
+        core::db::Reader q = core::exec(
+            m_archivio, QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {tabella});
         static const QRegularExpression numerico(QStringLiteral("INT|DOUBLE|REAL|NUM|FLOAT"));
         while (q.next()) {
             const QString nome = q.value(0).toString();

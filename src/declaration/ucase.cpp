@@ -1,6 +1,7 @@
 #include "declaration/ucase.h"
 
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/errors.h"
 
 #include <sqlite3.h>
@@ -43,7 +44,7 @@ void ucaseTolta(void *sqlite)
 
 void registraUcase(const core::Archivio &archivio)
 {
-    sqlite3 *sqlite = archivio.handle();
+    sqlite3 *sqlite = core::connessione(archivio).handle();
     if (!sqlite)
         core::db::throwClosed();
     if (conUcase().count(sqlite))

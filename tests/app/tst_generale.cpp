@@ -1,6 +1,7 @@
 #include "app/generale.h"
 #include "app/mainwindow.h"
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
@@ -74,10 +75,11 @@ QList<QVariantList> contenutoArchivio(const core::Archivio &archivio)
 {
     QList<QVariantList> content;
     for (const QString &table : core::schema::mainTables()) {
-        core::db::Reader columns = archivio.exec("PRAGMA table_info([" + table + "])");
+        core::db::Reader columns = core::exec(archivio, "PRAGMA table_info([" + table + "])");
         while (columns.next())
             content << QVariantList{table, columns.value(1), columns.value(2)};
-        core::db::Reader rows = archivio.exec("SELECT * FROM [" + table + "] ORDER BY rowid");
+        core::db::Reader rows =
+            core::exec(archivio, "SELECT * FROM [" + table + "] ORDER BY rowid");
         while (rows.next()) {
             QVariantList row{table};
             for (int i = 0; i < rows.record().count(); ++i)
@@ -407,7 +409,7 @@ private slots:
             testing::apriRapporti(folder);
             testing::creaArchivioDiProva();
             for (const QString &statement : sql)
-                folder.archivio().exec(statement);
+                core::exec(folder.archivio(), statement);
             folder.close();
         }
         const auto before = snapshot(folder.dataFolder());
@@ -448,9 +450,9 @@ private slots:
         QVERIFY(ui.messages.first().text.endsWith(
             "spostato in " + QDir(folder.dataFolder()).filePath(moved.first()) + "."));
         QVERIFY(testing::contenutoFile(folder.file("TelvaroDAT/" + moved.first())) == foreign);
-        QCOMPARE(folder.archivio().scalar("PRAGMA integrity_check").toString(), "ok");
-        QCOMPARE(folder.archivio()
-                     .scalar("SELECT [Denominazione] FROM [770Testa] WHERE [Key770] = 1")
+        QCOMPARE(core::scalar(folder.archivio(), "PRAGMA integrity_check").toString(), "ok");
+        QCOMPARE(core::scalar(folder.archivio(),
+                              "SELECT [Denominazione] FROM [770Testa] WHERE [Key770] = 1")
                      .toString(),
                  "ALFA SRL");
     }
@@ -552,7 +554,7 @@ private slots:
         testing::ProgramFolder folder;
         folder.open();
         testing::apriRapporti(folder);
-        folder.archivio().exec("DROP TABLE [770Testa]");
+        core::exec(folder.archivio(), "DROP TABLE [770Testa]");
         folder.close();
         // Nothing is left beside a refused archive.
         const auto before = snapshot(folder.dataFolder());
@@ -580,28 +582,29 @@ private slots:
             "INSERT INTO [770SX] ([Key770], [Modulo], [SX001001]) VALUES (1, 1, 10)",
             "INSERT INTO [770SY] ([Key770], [Modulo], [SY001001]) VALUES (1, 1, '01234567890')"};
         for (const QString &module : modules)
-            folder.archivio().exec(module);
+            core::exec(folder.archivio(), module);
         // An archive of before the audit and extended-signature columns.
         for (const QString &table : core::columns::declarationTables())
             for (const QString &column : core::columns::audit())
-                folder.archivio().exec("ALTER TABLE [" + table + "] DROP COLUMN [" + column + "]");
+                core::exec(folder.archivio(),
+                           "ALTER TABLE [" + table + "] DROP COLUMN [" + column + "]");
         for (const char *column : {"firmaIncaEstesa", "firmaConformEstesa"})
-            folder.archivio().exec("ALTER TABLE [770Testa] DROP COLUMN [" + QLatin1String(column) +
-                                   "]");
+            core::exec(folder.archivio(),
+                       "ALTER TABLE [770Testa] DROP COLUMN [" + QLatin1String(column) + "]");
         folder.close();
 
         ScriptedUi ui;
         QVERIFY(runMain(folder));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         for (const QString &table : core::columns::declarationTables())
-            QCOMPARE(folder.archivio()
-                         .scalar("SELECT COUNT(*) FROM [" + table +
-                                 "] WHERE [Creaz] = 'A' AND [dataVariaz] IS NULL")
+            QCOMPARE(core::scalar(folder.archivio(),
+                                  "SELECT COUNT(*) FROM [" + table +
+                                      "] WHERE [Creaz] = 'A' AND [dataVariaz] IS NULL")
                          .toInt(),
                      1);
-        QCOMPARE(folder.archivio()
-                     .scalar("SELECT COUNT(*) FROM [770Testa] WHERE [firmaIncaEstesa] = ' ' "
-                             "AND [firmaConformEstesa] = ' '")
+        QCOMPARE(core::scalar(folder.archivio(),
+                              "SELECT COUNT(*) FROM [770Testa] WHERE [firmaIncaEstesa] = ' ' "
+                              "AND [firmaConformEstesa] = ' '")
                      .toInt(),
                  1);
         const QList<QVariantList> afterFirst = contenutoArchivio(folder.archivio());
@@ -683,7 +686,7 @@ private slots:
         folder.open();
         testing::apriRapporti(folder);
         if (!setup.isEmpty())
-            folder.archivio().exec(setup);
+            core::exec(folder.archivio(), setup);
         QVERIFY(app::leggiAccesso(folder.archivio()));
         QCOMPARE(core::versioneDB(), version);
         QCOMPARE(core::dataProgramma(), QDate(2017, 5, 22));
@@ -700,7 +703,7 @@ private slots:
         testing::ProgramFolder folder;
         folder.open();
         testing::apriRapporti(folder);
-        folder.archivio().exec("ALTER TABLE [Accesso] RENAME COLUMN [versione] TO [altro]");
+        core::exec(folder.archivio(), "ALTER TABLE [Accesso] RENAME COLUMN [versione] TO [altro]");
         folder.close();
         ScriptedUi ui;
         ui.expectMessage("Impossibile leggere correttamente i dati nella tabella Accesso. "
@@ -728,7 +731,8 @@ private slots:
         testing::ProgramFolder folder;
         folder.open();
         testing::apriRapporti(folder);
-        folder.archivio().exec("ALTER TABLE [MyParametri] RENAME COLUMN [DataInvioDB] TO [altro]");
+        core::exec(folder.archivio(),
+                   "ALTER TABLE [MyParametri] RENAME COLUMN [DataInvioDB] TO [altro]");
         folder.close();
         ScriptedUi ui;
         ui.expectMessage("Errore nr. 3265");

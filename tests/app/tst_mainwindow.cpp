@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "core/globals.h"
@@ -47,8 +48,8 @@ class tst_mainwindow : public QObject
 
     void setLastUpload(const QVariant &value)
     {
-        m_folder->archivio().exec("UPDATE [MyParametri] SET [DataInvioDB] = ? WHERE [mykey] = 1",
-                                  {value});
+        core::exec(m_folder->archivio(),
+                   "UPDATE [MyParametri] SET [DataInvioDB] = ? WHERE [mykey] = 1", {value});
         services::leggiParametri(m_folder->archivio());
     }
 
@@ -165,8 +166,8 @@ private slots:
         QVERIFY(esci(window));
         m_folder->open();
         testing::apriRapporti(*m_folder);
-        QVERIFY(m_folder->archivio()
-                    .scalar("SELECT [DataInvioDB] FROM [MyParametri] WHERE [mykey] = 1")
+        QVERIFY(core::scalar(m_folder->archivio(),
+                             "SELECT [DataInvioDB] FROM [MyParametri] WHERE [mykey] = 1")
                     .isNull());
     }
 

@@ -1,5 +1,6 @@
 #include "app/upgrade.h"
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/connessione.h"
 #include "core/database.h"
@@ -43,12 +44,13 @@ void creaArchivio(core::Archivio &archivio)
         "INSERT INTO [770SX] ([Key770], [Modulo], [SX001001]) VALUES (2, 1, 30)",
         "INSERT INTO [770SY] ([Key770], [Modulo]) VALUES (1, 1)"};
     for (const QString &module : modules)
-        archivio.exec(module);
+        core::exec(archivio, module);
 }
 
 QVariant testa(const core::Archivio &archivio, qint32 key, const QString &colonna)
 {
-    return archivio.scalar("SELECT [" + colonna + "] FROM [770Testa] WHERE [Key770] = ?", {key});
+    return core::scalar(archivio, "SELECT [" + colonna + "] FROM [770Testa] WHERE [Key770] = ?",
+                        {key});
 }
 
 } // namespace
@@ -116,18 +118,17 @@ private slots:
     void prospettoCreaz()
     {
         // Modules added in the register have a blank Creaz; one saved by hand keeps "M".
-        archivio().exec("UPDATE [770SX] SET [Creaz] = ' '");
-        archivio().exec("UPDATE [770SX] SET [Creaz] = 'M' WHERE [SX001001] = 20");
+        core::exec(archivio(), "UPDATE [770SX] SET [Creaz] = ' '");
+        core::exec(archivio(), "UPDATE [770SX] SET [Creaz] = 'M' WHERE [SX001001] = 20");
         app::aggiornaStruttura(archivio());
-        QCOMPARE(archivio()
-                     .scalar("SELECT GROUP_CONCAT([Creaz], '') FROM "
-                             "(SELECT [Creaz] FROM [770SX] ORDER BY [Key770], [Modulo])")
+        QCOMPARE(core::scalar(archivio(),
+                              "SELECT GROUP_CONCAT([Creaz], '') FROM "
+                              "(SELECT [Creaz] FROM [770SX] ORDER BY [Key770], [Modulo])")
                      .toString(),
                  "AMA");
         for (const char *table : {"770STerario", "770STregioni", "770SVcomuni", "770SY"})
-            QCOMPARE(archivio()
-                         .scalar("SELECT COUNT(*) FROM [" + QLatin1String(table) +
-                                 "] WHERE [Creaz] IS NOT 'A'")
+            QCOMPARE(core::scalar(archivio(), "SELECT COUNT(*) FROM [" + QLatin1String(table) +
+                                                  "] WHERE [Creaz] IS NOT 'A'")
                          .toInt(),
                      0);
     }
@@ -136,25 +137,24 @@ private slots:
     {
         // A zero-amount payment date is reported; the period boxes are repaired after it.
         for (int line = 2; line <= 13; ++line) // blank, as the Null repair leaves them
-            archivio().exec(QStringLiteral("UPDATE [770STerario] SET [%1] = ' ' "
-                                           "WHERE [%1] IS NULL")
-                                .arg(core::columns::cell("ST", line, 1)));
-        archivio().exec("UPDATE [770STerario] SET [ST002001] = '12016', [ST002014] = '16022016', "
-                        "[ST002007] = 0, [ST003001] = '000000' WHERE [Key770] = ? AND [Modulo] = 2",
-                        {Societa});
+            core::exec(archivio(), QStringLiteral("UPDATE [770STerario] SET [%1] = ' ' "
+                                                  "WHERE [%1] IS NULL")
+                                       .arg(core::columns::cell("ST", line, 1)));
+        core::exec(archivio(),
+                   "UPDATE [770STerario] SET [ST002001] = '12016', [ST002014] = '16022016', "
+                   "[ST002007] = 0, [ST003001] = '000000' WHERE [Key770] = ? AND [Modulo] = 2",
+                   {Societa});
         ScriptedUi ui;
         ui.expectMessage("Attenzione! Nel quadro ST ERARIO, per il 770 del sostituto d'imposta "
                          "ALFA COSTRUZIONI SRL sono state trovate");
         app::aggiornaStruttura(archivio());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
-        QCOMPARE(archivio()
-                     .scalar("SELECT [ST002001] FROM [770STerario] "
-                             "WHERE [ST002014] = '16022016'")
+        QCOMPARE(core::scalar(archivio(), "SELECT [ST002001] FROM [770STerario] "
+                                          "WHERE [ST002014] = '16022016'")
                      .toString(),
                  "012016");
-        QCOMPARE(archivio()
-                     .scalar("SELECT [ST003001] FROM [770STerario] "
-                             "WHERE [ST002014] = '16022016'")
+        QCOMPARE(core::scalar(archivio(), "SELECT [ST003001] FROM [770STerario] "
+                                          "WHERE [ST002014] = '16022016'")
                      .toString(),
                  "");
     }
@@ -162,7 +162,7 @@ private slots:
     void failingStepsAreSkipped()
     {
         // Without the SV table its steps fail; the steps after them still run.
-        archivio().exec("DROP TABLE [770SVcomuni]");
+        core::exec(archivio(), "DROP TABLE [770SVcomuni]");
         testing::impostaTesta(Societa, "TipoSostituto", 0);
         ScriptedUi ui;
         app::aggiornaStruttura(archivio());
@@ -176,12 +176,11 @@ private slots:
     // mark shared.
     void repairsWaitForNoOtherWorkstation()
     {
-        archivio().exec("INSERT INTO [770SVcomuni] ([Key770], [Modulo]) VALUES (3, 2)");
+        core::exec(archivio(), "INSERT INTO [770SVcomuni] ([Key770], [Modulo]) VALUES (3, 2)");
         testing::impostaTesta(Societa, "TipoSostituto", 0);
         testing::impostaTesta(Societa, "Creaz", QVariant());
         const auto moduliSV = [this] {
-            return archivio()
-                .scalar("SELECT COUNT(*) FROM [770SVcomuni] WHERE [Key770] = 3")
+            return core::scalar(archivio(), "SELECT COUNT(*) FROM [770SVcomuni] WHERE [Key770] = 3")
                 .toInt();
         };
         core::SegnoUso backup(archivio().segno()->archivio()); // as another instance's backup
@@ -216,7 +215,7 @@ private slots:
         testing::AltroUtente imp1;
         if (!imp1.pronto())
             QSKIP(qPrintable(imp1.motivo));
-        archivio().exec("INSERT INTO [770SVcomuni] ([Key770], [Modulo]) VALUES (3, 2)");
+        core::exec(archivio(), "INSERT INTO [770SVcomuni] ([Key770], [Modulo]) VALUES (3, 2)");
         testing::impostaTesta(Societa, "TipoSostituto", 0);
         const QString percorso = archivio().segno()->archivio();
         m_folder->close();
@@ -227,7 +226,8 @@ private slots:
         ScriptedUi ui;
         app::aggiornaStruttura(archivio());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
-        QCOMPARE(archivio().scalar("SELECT COUNT(*) FROM [770SVcomuni] WHERE [Key770] = 3").toInt(),
+        QCOMPARE(core::scalar(archivio(), "SELECT COUNT(*) FROM [770SVcomuni] WHERE [Key770] = 3")
+                     .toInt(),
                  2);
         QCOMPARE(testa(archivio(), Societa, "TipoSostituto").toInt(), 0);
     }

@@ -1,4 +1,5 @@
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/connessione.h"
 #include "core/db.h"
 #include "core/errors.h"
@@ -104,7 +105,7 @@ class TestAperturaArchivio : public QObject
 
     static QString denominazione(core::Archivio &archivio)
     {
-        return archivio.scalar("SELECT [Denominazione] FROM [770Testa] WHERE [Key770] = 1")
+        return core::scalar(archivio, "SELECT [Denominazione] FROM [770Testa] WHERE [Key770] = 1")
             .toString();
     }
 
@@ -216,8 +217,8 @@ private slots:
         archivio.apri(m_archivio);
         QCOMPARE(archivio.giornaliEstranei().size(), 0);
         QCOMPARE(denominazione(archivio), attesa);
-        QCOMPARE(archivio.scalar("SELECT COUNT(*) FROM [770Testa]").toInt(), 1);
-        QCOMPARE(archivio.scalar("PRAGMA integrity_check").toString(), "ok");
+        QCOMPARE(core::scalar(archivio, "SELECT COUNT(*) FROM [770Testa]").toInt(), 1);
+        QCOMPARE(core::scalar(archivio, "PRAGMA integrity_check").toString(), "ok");
         archivio.chiudi();
         QVERIFY(giornaleSpostato(m_archivio, suffisso).isEmpty());
     }
@@ -322,7 +323,7 @@ private slots:
         archivio.apri(m_archivio);
         QCOMPARE(archivio.giornaliEstranei().size(), 0);
         QCOMPARE(denominazione(archivio), "ALFA SRL");
-        QCOMPARE(archivio.scalar("SELECT COUNT(*) FROM [770Testa]").toInt(), 1);
+        QCOMPARE(core::scalar(archivio, "SELECT COUNT(*) FROM [770Testa]").toInt(), 1);
     }
 
     // A journal that takes more than one of the archive's could is not tried: the archive is

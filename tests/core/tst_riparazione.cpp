@@ -1,4 +1,5 @@
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/db.h"
 #include "core/errors.h"
 #include "core/riparazione.h"
@@ -27,7 +28,7 @@ private slots:
         m_folder = std::make_unique<testing::ProgramFolder>();
         m_folder->open();
         testing::creaArchivioDiProva();
-        const core::db::Connection &cn = archivio().connessione();
+        const core::db::Connection &cn = core::connessione(archivio());
         core::db::exec(cn, "INSERT OR REPLACE INTO [MsgCircolari] ([myKey]) VALUES (1)");
         core::db::exec(cn, "INSERT OR REPLACE INTO [MyParametri] ([mykey]) VALUES (1)");
         core::db::exec(cn, "UPDATE [770Testa] SET [CodFiscDichiarante] = NULL WHERE [Key770] = ?",
@@ -99,7 +100,7 @@ private slots:
     {
         // Someone's table whose name, pasted into an update, would blank every firm's name.
         QFETCH(bool, ripristina);
-        const core::db::Connection &cn = archivio().connessione();
+        const core::db::Connection &cn = core::connessione(archivio());
         const QString tabella = "\"770Testa] SET [Denominazione] = ? --\"";
         core::db::exec(cn, "CREATE TABLE " + tabella + " ([Valore] INTEGER)");
         core::db::exec(cn, "INSERT INTO " + tabella + " VALUES (NULL)");
@@ -128,7 +129,7 @@ private slots:
     // program gives them.
     void theStartUpPassKeepsToTheProgramsColumns()
     {
-        const core::db::Connection &cn = archivio().connessione();
+        const core::db::Connection &cn = core::connessione(archivio());
         core::db::exec(cn, "ALTER TABLE [770Testa] ADD COLUMN [Enorme] TEXT(100000)");
         core::db::exec(cn, "CREATE TABLE [Altrui] ([Testo] TEXT(100000))");
         core::db::exec(cn, "INSERT INTO [Altrui] VALUES (NULL)");
@@ -151,10 +152,10 @@ private slots:
 
     void aFailingTableIsReportedOnceAndThePassGoesOn()
     {
-        core::db::exec(archivio().connessione(),
+        core::db::exec(core::connessione(archivio()),
                        "CREATE TRIGGER [blocca] BEFORE UPDATE ON [MsgCircolari] "
                        "BEGIN SELECT RAISE(ABORT, 'tabella bloccata'); END");
-        core::db::exec(archivio().connessione(),
+        core::db::exec(core::connessione(archivio()),
                        "CREATE TRIGGER [blocca2] BEFORE UPDATE ON [MyParametri] "
                        "BEGIN SELECT RAISE(ABORT, 'anche questa'); END");
         try {
@@ -179,7 +180,7 @@ private slots:
     // the same one, ready for the next try.
     void aHeldArchiveIsReportedWithTheConnectionKept()
     {
-        const core::db::Connection &cn = archivio().connessione();
+        const core::db::Connection &cn = core::connessione(archivio());
         core::db::exec(cn, "CREATE TEMP TABLE [segno] ([x] INTEGER)"); // lives with the connection
         {
             const testing::ArchivioTrattenuto altra(m_folder->databasePath());
@@ -206,14 +207,14 @@ private slots:
         core::sostituisciNull(m_folder->file("mancante.mdb"));
         QVERIFY(!QFile::exists(m_folder->file("mancante.mdb")));
         // A zero-length text is stored as it is.
-        core::db::exec(archivio().connessione(), "UPDATE [MsgCircolari] SET [Testo] = ''");
+        core::db::exec(core::connessione(archivio()), "UPDATE [MsgCircolari] SET [Testo] = ''");
         QCOMPARE(valore("SELECT [Testo] FROM [MsgCircolari]").toString(), QString(""));
         QVERIFY(!valore("SELECT [Testo] FROM [MsgCircolari]").isNull());
     }
 
 private:
     core::Archivio &archivio() const { return m_folder->archivio(); }
-    QVariant valore(const QString &sql) const { return archivio().scalar(sql); }
+    QVariant valore(const QString &sql) const { return core::scalar(archivio(), sql); }
 
     std::unique_ptr<testing::ScriptedUi> m_ui;
     std::unique_ptr<testing::ProgramFolder> m_folder;

@@ -1,4 +1,5 @@
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "core/errors.h"
@@ -30,8 +31,8 @@ const QString Rimborso = QStringLiteral("è stato trovato un importo a credito")
 // One SX module's stored amounts, by cell.
 QVariantMap rigaSX(const core::Archivio &archivio, qint32 key, int modulo)
 {
-    core::db::Reader q =
-        archivio.exec("SELECT * FROM [770SX] WHERE [Key770] = ? AND [Modulo] = ?", {key, modulo});
+    core::db::Reader q = core::exec(
+        archivio, "SELECT * FROM [770SX] WHERE [Key770] = ? AND [Modulo] = ?", {key, modulo});
     QVariantMap celle;
     if (q.next())
         for (int i = 0; i < q.record().count(); ++i)
@@ -319,7 +320,7 @@ private slots:
         testing::ScriptedUi ui;
         QVERIFY(declaration::sx::calcolaSX(archivio(), 99, utente)); // no such declaration
         QVERIFY(declaration::sx::calcolaSX(archivio(), 1, utente));  // no SX module
-        archivio().exec("DELETE FROM [770Testa]");
+        core::exec(archivio(), "DELETE FROM [770Testa]");
         inserisciModuloRiparato("770SX", 1, 1,
                                 {{"SX001001", 10.0}}); // an SX row without a declaration
         QVERIFY(declaration::sx::calcolaSX(archivio(), 0, utente));
@@ -406,7 +407,7 @@ private slots:
         chiediSX(archivio(), 0, utente, risposte);
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(risposte.size(), 2);
-        archivio().exec("UPDATE [770SX] SET [SX001001] = 25 WHERE [Key770] = 2");
+        core::exec(archivio(), "UPDATE [770SX] SET [SX001001] = 25 WHERE [Key770] = 2");
         scriviSX(archivio(), risposte);
         QCOMPARE(rigaSX(archivio(), 1, 1)["SX001003"].toDouble(), 0.0);
         QCOMPARE(rigaSX(archivio(), 1, 1)["SX004007"].toDouble(), 10.0);
@@ -438,7 +439,7 @@ private slots:
                 core::db::withFile(m_folder->databasePath(),
                                    [&](core::db::Connection &cn) { core::db::exec(cn, modifica); });
             else if (chi == "questa")
-                archivio().exec(modifica);
+                core::exec(archivio(), modifica);
         };
         ui.expectMessage("Per \"ROSSI MARIO\" è stato trovato un importo a credito in SX4 "
                          "colonna 6 (20,00)",

@@ -1,4 +1,5 @@
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "core/errors.h"
@@ -21,8 +22,8 @@ QString fixture()
 QStringList righeComuni(const core::Archivio &archivio)
 {
     core::db::Reader q =
-        archivio.exec("SELECT codcomu, descomu, codprov, codavpo, codcomx, codista, codregi "
-                      "FROM comuni ORDER BY codcomu");
+        core::exec(archivio, "SELECT codcomu, descomu, codprov, codavpo, codcomx, codista, codregi "
+                             "FROM comuni ORDER BY codcomu");
     QStringList righe;
     while (q.next()) {
         QStringList campi;
@@ -87,7 +88,8 @@ private slots:
     {
         testing::ProgramFolder folder;
         folder.open();
-        QCOMPARE(declaration::caricaComuniDaJson(folder.archivio().connessione(), fixture()), 10);
+        QCOMPARE(declaration::caricaComuniDaJson(core::connessione(folder.archivio()), fixture()),
+                 10);
         QCOMPARE(
             righeComuni(folder.archivio()),
             QStringList(
@@ -98,7 +100,8 @@ private slots:
                  "0008|NOVELLA|TN|38021|M430|022253|04", "0009|ROMA|RM|00100|H501|058091|12",
                  "0010|ROMANO DI LOMBARDIA|BG|24058|H509|016183|03"}));
         // Loading again replaces the rows instead of adding to them.
-        QCOMPARE(declaration::caricaComuniDaJson(folder.archivio().connessione(), fixture()), 10);
+        QCOMPARE(declaration::caricaComuniDaJson(core::connessione(folder.archivio()), fixture()),
+                 10);
         QCOMPARE(righeComuni(folder.archivio()).size(), 10);
     }
 
@@ -140,7 +143,7 @@ private slots:
         QFETCH(QString, messaggio);
         testing::ProgramFolder folder;
         folder.open();
-        declaration::caricaComuniDaJson(folder.archivio().connessione(), fixture());
+        declaration::caricaComuniDaJson(core::connessione(folder.archivio()), fixture());
         const QStringList prima = righeComuni(folder.archivio());
 
         QTemporaryDir dir;
@@ -151,7 +154,7 @@ private slots:
             file.write(contenuto);
         }
         try {
-            declaration::caricaComuniDaJson(folder.archivio().connessione(), path);
+            declaration::caricaComuniDaJson(core::connessione(folder.archivio()), path);
             QFAIL("a bad file was loaded");
         } catch (const core::errors::AppError &error) {
             QVERIFY2(error.description().contains(messaggio), qPrintable(error.description()));

@@ -1,4 +1,5 @@
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
@@ -44,9 +45,10 @@ QVariantMap periodi(int prospetto, const QMap<int, QVariant> &dati)
 
 QVariant letto(const core::Archivio &archivio, int prospetto, qint32 key, const QString &colonna)
 {
-    return archivio.scalar("SELECT [" + colonna + "] FROM [" +
-                               core::columns::declarationTable(prospetto) + "] WHERE [Key770] = ?",
-                           {key});
+    return core::scalar(archivio,
+                        "SELECT [" + colonna + "] FROM [" +
+                            core::columns::declarationTable(prospetto) + "] WHERE [Key770] = ?",
+                        {key});
 }
 
 bool correggi(core::Archivio &archivio, int prospetto)
@@ -159,7 +161,7 @@ private slots:
 
     void checkFailureIsSilent()
     {
-        archivio().exec("DROP TABLE [770SVcomuni]");
+        core::exec(archivio(), "DROP TABLE [770SVcomuni]");
         ScriptedUi ui;
         QVERIFY(!controllaDateVersamenti(archivio(), utente));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));

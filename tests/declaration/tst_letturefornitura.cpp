@@ -1,4 +1,5 @@
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/errors.h"
 #include "core/reader.h"
@@ -41,9 +42,10 @@ private slots:
         m_folder = std::make_unique<testing::ProgramFolder>();
         m_folder->open();
         for (int key = 1; key <= 2; ++key)
-            archivio().exec("INSERT INTO [" + core::columns::Testa +
-                                "] ([Key770], [Denominazione]) VALUES (?, ?)",
-                            {key, QStringLiteral("DITTA %1").arg(key)});
+            core::exec(archivio(),
+                       "INSERT INTO [" + core::columns::Testa +
+                           "] ([Key770], [Denominazione]) VALUES (?, ?)",
+                       {key, QStringLiteral("DITTA %1").arg(key)});
     }
     void cleanup() { m_folder.reset(); }
 

@@ -1,4 +1,5 @@
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
@@ -36,7 +37,7 @@ private slots:
     void keysOfAnEmptyArchive()
     {
         for (const QString &tabella : core::columns::declarationTables())
-            archivio().exec("DELETE FROM [" + tabella + "]");
+            core::exec(archivio(), "DELETE FROM [" + tabella + "]");
         exec("DELETE FROM [TelematicoDettaglio]");
         QCOMPARE(declaration::prossimaChiave770(archivio()), 1);
     }
@@ -173,8 +174,8 @@ private slots:
         QCOMPARE(declaration::codFisc770(archivio(), key), codFisc);
         QCOMPARE(declaration::codFiscRappresentante(archivio(), key), rappresentante);
         QCOMPARE(declaration::tipoDitta(archivio(), key), tipo);
-        QCOMPARE(declaration::numeroInvioDi(archivio().scalar(
-                     "SELECT [NumInvio] FROM [770Testa] WHERE [Key770] = ?", {key})),
+        QCOMPARE(declaration::numeroInvioDi(core::scalar(
+                     archivio(), "SELECT [NumInvio] FROM [770Testa] WHERE [Key770] = ?", {key})),
                  invio);
     }
 
@@ -302,7 +303,7 @@ private slots:
                 stati.fornitura(AlfaPrimoInvio);
             },
         };
-        archivio().exec("DROP TABLE [" + tabella + "]");
+        core::exec(archivio(), "DROP TABLE [" + tabella + "]");
         QVERIFY_THROWS_EXCEPTION(core::errors::DbError, lookups[lookup]());
     }
 
@@ -339,8 +340,9 @@ private slots:
     void sendingNumberOutOfRangeReadsAsZero()
     {
         testing::impostaTesta(AlfaSecondoInvio, "NumInvio", 40000);
-        QCOMPARE(declaration::numeroInvioDi(archivio().scalar(
-                     "SELECT [NumInvio] FROM [770Testa] WHERE [Key770] = ?", {AlfaSecondoInvio})),
+        QCOMPARE(declaration::numeroInvioDi(core::scalar(
+                     archivio(), "SELECT [NumInvio] FROM [770Testa] WHERE [Key770] = ?",
+                     {AlfaSecondoInvio})),
                  0);
     }
 
@@ -366,7 +368,7 @@ private slots:
     }
 
 private:
-    void exec(const char *sql) { archivio().exec(QString::fromUtf8(sql)); }
+    void exec(const char *sql) { core::exec(archivio(), QString::fromUtf8(sql)); }
 
     std::unique_ptr<testing::ProgramFolder> m_folder;
 };

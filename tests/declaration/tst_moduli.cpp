@@ -1,4 +1,5 @@
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "declaration/moduli.h"
@@ -23,8 +24,9 @@ const declaration::Domande utente{platform::chiedi};
 
 QList<int> moduli(const core::Archivio &archivio, const QString &table, qint32 key)
 {
-    core::db::Reader query = archivio.exec(
-        "SELECT [Modulo] FROM [" + table + "] WHERE [Key770] = ? ORDER BY [Modulo]", {key});
+    core::db::Reader query = core::exec(
+        archivio, "SELECT [Modulo] FROM [" + table + "] WHERE [Key770] = ? ORDER BY [Modulo]",
+        {key});
     QList<int> found;
     while (query.next())
         found << query.value(0).toInt();
@@ -35,9 +37,10 @@ void imposta(const core::Archivio &archivio, const QString &table, qint32 key, i
              const QString &assignments)
 {
     if (!assignments.isEmpty())
-        archivio.exec("UPDATE [" + table + "] SET " + assignments +
-                          " WHERE [Key770] = ? AND [Modulo] = ?",
-                      {key, modulo});
+        core::exec(archivio,
+                   "UPDATE [" + table + "] SET " + assignments +
+                       " WHERE [Key770] = ? AND [Modulo] = ?",
+                   {key, modulo});
 }
 
 } // namespace
@@ -176,7 +179,8 @@ private slots:
 
     void aFailingPurgeDeletesNothing()
     {
-        archivio().exec(
+        core::exec(
+            archivio(),
             "CREATE TRIGGER [nonCancellare] BEFORE DELETE ON [770STerario] WHEN OLD.[Modulo] = 3 "
             "BEGIN SELECT RAISE(ABORT, 'bloccato'); END");
         QVERIFY(!eliminaModuliVuoti(archivio(), 0));
@@ -253,7 +257,7 @@ private slots:
         QCOMPARE(m_ui->messages.last().style, 48);
         QCOMPARE(moduli(archivio(), "770SX", AlfaSecondoInvio), QList<int>({1}));
 
-        archivio().exec("DROP TABLE [TelematicoDettaglio]");
+        core::exec(archivio(), "DROP TABLE [TelematicoDettaglio]");
         m_ui->expectMessage("Errore nr. ");
         QVERIFY(!cancellaModulo(archivio(), AlfaSecondoInvio, 1, "770SX", utente));
         QCOMPARE(moduli(archivio(), "770SX", AlfaSecondoInvio), QList<int>({1}));
@@ -263,7 +267,7 @@ private slots:
     {
         // Each row keeps its own data: the old number is written into it first.
         for (const char *table : {"770STerario", "770SX", "770SY"}) {
-            archivio().exec(QStringLiteral("DELETE FROM [%1]").arg(table));
+            core::exec(archivio(), QStringLiteral("DELETE FROM [%1]").arg(table));
             testing::inserisciModuli(table, Bianchi, {9, 2, 5});
             testing::inserisciModuli(table, Alba, {4});
         }
@@ -276,9 +280,9 @@ private slots:
         }
         for (auto [modulo, old] : {std::pair{1, 2}, {2, 5}, {3, 9}})
             QCOMPARE(
-                archivio()
-                    .scalar("SELECT [SX001001] FROM [770SX] WHERE [Key770] = ? AND [Modulo] = ?",
-                            {Bianchi, modulo})
+                core::scalar(archivio(),
+                             "SELECT [SX001001] FROM [770SX] WHERE [Key770] = ? AND [Modulo] = ?",
+                             {Bianchi, modulo})
                     .toInt(),
                 old);
         QCOMPARE(moduli(archivio(), "770SVcomuni", AlfaPrimoInvio),
@@ -287,8 +291,9 @@ private slots:
 
     void aFailingRenumberingChangesNothing()
     {
-        archivio().exec("CREATE TRIGGER [nonRinumerare] BEFORE UPDATE OF [Modulo] ON [770SY] "
-                        "BEGIN SELECT RAISE(ABORT, 'bloccato'); END");
+        core::exec(archivio(),
+                   "CREATE TRIGGER [nonRinumerare] BEFORE UPDATE OF [Modulo] ON [770SY] "
+                   "BEGIN SELECT RAISE(ABORT, 'bloccato'); END");
         testing::inserisciModuli("770SY", Bianchi, {3});
         QVERIFY(!rinumeraModuli(archivio()));
         QCOMPARE(moduli(archivio(), "770SX", AlfaPrimoInvio), QList<int>({1, 2, 5}));

@@ -1,4 +1,5 @@
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/db.h"
 #include "declaration/scritturaannidata.h"
@@ -24,8 +25,8 @@ class TestScritturaAnnidata : public QObject
 
     void scrivi(int ideForn)
     {
-        archivio().exec("INSERT INTO [" + core::columns::Forn + "] ([IdeForn]) VALUES (?)",
-                        {ideForn});
+        core::exec(archivio(), "INSERT INTO [" + core::columns::Forn + "] ([IdeForn]) VALUES (?)",
+                   {ideForn});
     }
 
     // The rows as another connection finds them in the file: what has been committed.
@@ -77,7 +78,7 @@ private slots:
     void insideACallersTransactionItIsPartOfIt()
     {
         {
-            core::db::Transaction chiamante(archivio().connessione());
+            core::db::Transaction chiamante(core::connessione(archivio()));
             {
                 declaration::ScritturaAnnidata scrittura(archivio(), {core::columns::Forn},
                                                          QStringLiteral("prova"));
@@ -89,8 +90,9 @@ private slots:
                                                              QStringLiteral("prova"));
                 scrivi(8);
             }
-            QCOMPARE(
-                archivio().scalar("SELECT COUNT(*) FROM [" + core::columns::Forn + "]").toInt(), 1);
+            QCOMPARE(core::scalar(archivio(), "SELECT COUNT(*) FROM [" + core::columns::Forn + "]")
+                         .toInt(),
+                     1);
             QCOMPARE(righeSulFile(), 0);
             // The caller ends without a commit: what the nested write kept goes with it.
         }

@@ -1,4 +1,5 @@
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
@@ -70,9 +71,10 @@ QStringList moduli(const core::Archivio &archivio, int prospetto, qint32 key)
 {
     QStringList result;
     core::db::Reader query =
-        archivio.exec("SELECT * FROM [" + core::columns::declarationTable(prospetto) +
-                          "] WHERE [Key770] = ? ORDER BY [Modulo]",
-                      {key});
+        core::exec(archivio,
+                   "SELECT * FROM [" + core::columns::declarationTable(prospetto) +
+                       "] WHERE [Key770] = ? ORDER BY [Modulo]",
+                   {key});
     while (query.next()) {
         QStringList periodi;
         for (int line = core::columns::firstLine(prospetto);
@@ -91,10 +93,11 @@ QStringList moduli(const core::Archivio &archivio, int prospetto, qint32 key)
 QVariant valore(const core::Archivio &archivio, int prospetto, qint32 key, int modulo,
                 const QString &colonna)
 {
-    return archivio.scalar("SELECT [" + colonna + "] FROM [" +
-                               core::columns::declarationTable(prospetto) +
-                               "] WHERE [Key770] = ? AND [Modulo] = ?",
-                           {key, modulo});
+    return core::scalar(archivio,
+                        "SELECT [" + colonna + "] FROM [" +
+                            core::columns::declarationTable(prospetto) +
+                            "] WHERE [Key770] = ? AND [Modulo] = ?",
+                        {key, modulo});
 }
 
 // Every column of the declaration's rows, as stored, to show that a failed rebuild changed nothing.
@@ -102,9 +105,10 @@ QList<QVariantList> righe(const core::Archivio &archivio, int prospetto, qint32 
 {
     QList<QVariantList> result;
     core::db::Reader query =
-        archivio.exec("SELECT * FROM [" + core::columns::declarationTable(prospetto) +
-                          "] WHERE [Key770] = ? ORDER BY [Modulo]",
-                      {key});
+        core::exec(archivio,
+                   "SELECT * FROM [" + core::columns::declarationTable(prospetto) +
+                       "] WHERE [Key770] = ? ORDER BY [Modulo]",
+                   {key});
     while (query.next()) {
         QVariantList row;
         for (int i = 0; i < query.record().count(); ++i)
@@ -208,7 +212,7 @@ private slots:
         }
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(ui.messages.size(), 1);
-        QVERIFY(archivio().connessione().isOpen());
+        QVERIFY(core::connessione(archivio()).isOpen());
         QCOMPARE(moduli(archivio(), p, 1), QStringList{"1: 042016 052016"});
     }
 
@@ -293,9 +297,10 @@ private slots:
                 scriviModulo(core::columns::ProspettoSTErario, 1, modulo, celle);
             else
                 for (auto it = celle.cbegin(); it != celle.cend(); ++it)
-                    archivio().exec("UPDATE [770STerario] SET [" + it.key() +
-                                        "] = ? WHERE [Key770] = 1 AND [Modulo] = ?",
-                                    {it.value(), modulo});
+                    core::exec(archivio(),
+                               "UPDATE [770STerario] SET [" + it.key() +
+                                   "] = ? WHERE [Key770] = 1 AND [Modulo] = ?",
+                               {it.value(), modulo});
         }
         QVERIFY(compattaST770(archivio(), 1, false, utente));
         QCOMPARE(moduli(archivio(), core::columns::ProspettoSTErario, 1), attesi);
@@ -442,7 +447,7 @@ private slots:
         // Every column of the table's line, as the schema has it: what no editor shows included.
         QVariantMap celle;
         QStringList colonne;
-        core::db::Reader info = archivio().exec("PRAGMA table_info([" + tabella + "])");
+        core::db::Reader info = core::exec(archivio(), "PRAGMA table_info([" + tabella + "])");
         while (info.next()) {
             const QString name = info.value(1).toString();
             if (!name.startsWith(prefisso + QStringLiteral("%1").arg(prima + 3, 3, 10, QChar('0'))))
@@ -490,8 +495,8 @@ private slots:
         scriviModulo(prospetto, 1, 1,
                      unisci({linea(prospetto, primaLinea, "092016", 1),
                              linea(prospetto, primaLinea + 1, "012016", 2)}));
-        archivio().exec("UPDATE [" + core::columns::declarationTable(prospetto) + "] SET [" +
-                        cella + "] = NULL");
+        core::exec(archivio(), "UPDATE [" + core::columns::declarationTable(prospetto) + "] SET [" +
+                                   cella + "] = NULL");
         const auto before = righe(archivio(), prospetto, 1);
 
         ScriptedUi ui;
@@ -520,9 +525,9 @@ private slots:
                     linea(p, 5, "042016", 1), linea(p, 6, "052016", 1), linea(p, 7, "062016", 1)}));
         const auto before = righe(archivio(), p, 1);
         // The second module of the new rows cannot be written: the first must not stay alone.
-        archivio().exec(
-            "CREATE TRIGGER [rifiuta] BEFORE INSERT ON [770STerario] WHEN NEW.[Modulo] = 2 "
-            "BEGIN SELECT RAISE(ABORT, 'disco pieno'); END");
+        core::exec(archivio(),
+                   "CREATE TRIGGER [rifiuta] BEFORE INSERT ON [770STerario] WHEN NEW.[Modulo] = 2 "
+                   "BEGIN SELECT RAISE(ABORT, 'disco pieno'); END");
         ScriptedUi ui;
         ui.expectMessage("Errore in compattaST770 ");
         QVERIFY(!compattaST770(archivio(), 1, false, utente));
@@ -544,7 +549,7 @@ private slots:
             }
         }
         // Declaration 2 cannot be rebuilt in SV: that one fails, once, and the rest go on.
-        archivio().exec("UPDATE [770SVcomuni] SET [SV004007] = NULL WHERE [Key770] = 2");
+        core::exec(archivio(), "UPDATE [770SVcomuni] SET [SV004007] = NULL WHERE [Key770] = 2");
         const auto svFallito = righe(archivio(), core::columns::ProspettoSV, 2);
         ScriptedUi ui;
         // The failure is told once the pass has ended: another workstation writes meanwhile.
@@ -566,7 +571,7 @@ private slots:
 
         // A second pass finds everything in order.
         const auto dopo = righe(archivio(), core::columns::ProspettoSTRegioni, 1);
-        archivio().exec("UPDATE [770SVcomuni] SET [SV004007] = 0 WHERE [Key770] = 2");
+        core::exec(archivio(), "UPDATE [770SVcomuni] SET [SV004007] = 0 WHERE [Key770] = 2");
         QVERIFY(compattaQuadri(archivio(), utente));
         QCOMPARE(righe(archivio(), core::columns::ProspettoSTRegioni, 1), dopo);
     }
@@ -618,7 +623,7 @@ private slots:
             QVariantMap pieno;
             for (int line = prima; line <= core::columns::lastLine(p); ++line)
                 pieno.insert(linea(p, line, "012016", line));
-            archivio().exec("DELETE FROM [770STerario]");
+            core::exec(archivio(), "DELETE FROM [770STerario]");
             scriviModulo(p, 1, 1, pieno);
             scriviModulo(p, 1, 2, linea(p, prima, "022016", 1));
         }
@@ -626,12 +631,13 @@ private slots:
             // The empty lines as the Null repair leaves them, or with a text it would not write.
             core::ripristinaDatabase(archivio());
             if (caso == "empty texts")
-                archivio().exec("UPDATE [770STerario] SET [" +
-                                core::columns::cell(core::columns::letters(p), prima + 5, 1) +
-                                "] = ''");
+                core::exec(archivio(),
+                           "UPDATE [770STerario] SET [" +
+                               core::columns::cell(core::columns::letters(p), prima + 5, 1) +
+                               "] = ''");
         }
         const auto righePrima = righe(archivio(), p, 1);
-        sqlite3 *db = archivio().handle();
+        sqlite3 *db = core::connessione(archivio()).handle();
         const int cambiate = sqlite3_total_changes(db);
         QVERIFY(compattaQuadri(archivio(), utente));
         QCOMPARE(sqlite3_total_changes(db) != cambiate, scritta);
@@ -646,7 +652,7 @@ private slots:
 
     void compattaQuadriReportsItsOwnFailure()
     {
-        archivio().exec("DROP TABLE [770STregioni]");
+        core::exec(archivio(), "DROP TABLE [770STregioni]");
         scriviModulo(core::columns::ProspettoSTErario, 1, 1,
                      unisci({linea(core::columns::ProspettoSTErario, 2, "022016", 1),
                              linea(core::columns::ProspettoSTErario, 3, "012016", 1)}));

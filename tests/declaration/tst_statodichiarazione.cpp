@@ -1,4 +1,5 @@
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "declaration/statodichiarazione.h"
@@ -61,7 +62,8 @@ private slots:
 
     void supplyWithoutProcessingDateDoesNotBlock()
     {
-        archivio().exec(
+        core::exec(
+            archivio(),
             "UPDATE [TelematicoTestata] SET [dataelaborazione] = NULL WHERE [keyTestata] = ?",
             {FornituraElaborata});
         QVERIFY(nonElaborato(archivio(), Rossi));
@@ -72,8 +74,8 @@ private slots:
     // supply guards its filed lines, and a read that fails passes on.
     void failedReads()
     {
-        archivio().exec("DROP TABLE [770SX]");
-        archivio().exec("DROP TABLE [TelematicoDettaglio]");
+        core::exec(archivio(), "DROP TABLE [770SX]");
+        core::exec(archivio(), "DROP TABLE [TelematicoDettaglio]");
         QVERIFY(!esisteSX(archivio(), AlfaPrimoInvio));
         QVERIFY_THROWS_EXCEPTION(core::errors::DbError,
                                  giaInTelematico(archivio(), AlfaPrimoInvio));
@@ -92,7 +94,7 @@ private slots:
         const int attesa = core::attesaArchivio();
         std::optional<testing::AltraPostazione> altra;
         if (guasto == "tabella") {
-            archivio().exec("DROP TABLE [TelematicoDettaglio]");
+            core::exec(archivio(), "DROP TABLE [TelematicoDettaglio]");
         } else {
             core::setAttesaArchivio(50);
             altra.emplace();
@@ -124,8 +126,9 @@ private slots:
         QFETCH(QVariant, stored);
         QFETCH(int, impegno);
         testing::impostaTesta(AlfaPrimoInvio, "impegnotrasm", stored);
-        QCOMPARE(declaration::checks::impegnoTrasmDi(archivio().scalar(
-                     "SELECT [impegnotrasm] FROM [770Testa] WHERE [Key770] = ?", {AlfaPrimoInvio})),
+        QCOMPARE(declaration::checks::impegnoTrasmDi(core::scalar(
+                     archivio(), "SELECT [impegnotrasm] FROM [770Testa] WHERE [Key770] = ?",
+                     {AlfaPrimoInvio})),
                  impegno);
     }
 
@@ -155,9 +158,10 @@ private slots:
         QFETCH(int, flag1);
         testing::impostaTesta(AlfaSecondoInvio, "DichiarCorrett", correttiva);
         testing::impostaTesta(AlfaSecondoInvio, "DichiarIntegr", integrativa);
-        core::db::Reader riga = archivio().exec("SELECT [DichiarCorrett], [DichiarIntegr] FROM "
-                                                "[770Testa] WHERE [Key770] = ?",
-                                                {AlfaSecondoInvio});
+        core::db::Reader riga = core::exec(archivio(),
+                                           "SELECT [DichiarCorrett], [DichiarIntegr] FROM "
+                                           "[770Testa] WHERE [Key770] = ?",
+                                           {AlfaSecondoInvio});
         QVERIFY(riga.next());
         std::array<int, 2> flags{7, 7};
         QCOMPARE(declaration::checks::correttivaIntegrativaDi(riga.value(0), riga.value(1), flags),
@@ -174,7 +178,7 @@ private slots:
 
     void unhandledReadsReachTheCaller()
     {
-        archivio().exec("DROP TABLE [770Testa]");
+        core::exec(archivio(), "DROP TABLE [770Testa]");
         QVERIFY_THROWS_EXCEPTION(core::errors::DbError,
                                  declaration::checks::leggiNumeroInvio(archivio(), AlfaPrimoInvio));
     }
@@ -214,7 +218,7 @@ private slots:
 
     void caselleStopAtTheFirstFailure()
     {
-        archivio().exec("DROP TABLE [770SVcomuni]");
+        core::exec(archivio(), "DROP TABLE [770SVcomuni]");
         QVERIFY(!declaration::checks::aggiornaCaselleProspetti(archivio(), AlfaPrimoInvio));
         QCOMPARE(caselleDi(AlfaPrimoInvio), (QStringList{"1", "X", "X", "X"}));
     }
@@ -223,10 +227,11 @@ private:
     QStringList caselleDi(qint32 key)
     {
         core::db::Reader q =
-            archivio().exec("SELECT [CasellaProspettoST], [CasellaProspettoSV], "
-                            "[CasellaProspettoSX], [CasellaProspettoSY] FROM [770Testa] "
-                            "WHERE [Key770] = ?",
-                            {key});
+            core::exec(archivio(),
+                       "SELECT [CasellaProspettoST], [CasellaProspettoSV], "
+                       "[CasellaProspettoSX], [CasellaProspettoSY] FROM [770Testa] "
+                       "WHERE [Key770] = ?",
+                       {key});
         QStringList result;
         if (q.next()) {
             for (int i = 0; i < 4; ++i)

@@ -1,4 +1,5 @@
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/database.h"
 #include "lib/programfolder.h"
 #include "masterdata/anagrafiche.h"
@@ -33,7 +34,7 @@ private slots:
     {
         m_folder = std::make_unique<testing::ProgramFolder>();
         m_folder->open();
-        declaration::caricaComuniDaJson(m_folder->archivio().connessione(),
+        declaration::caricaComuniDaJson(core::connessione(m_folder->archivio()),
                                         QStringLiteral(TELVARO_FIXTURES "/comuni.json"));
         m_ui.reset(); // one that a failed cleanup left goes first
         m_ui = std::make_unique<ScriptedUi>();

@@ -1,4 +1,5 @@
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "lib/programfolder.h"
@@ -103,9 +104,10 @@ void cerca(masterdata::Comuni &form, int opzione, const QString &testo)
 QString riga(const core::Archivio &archivio, const QString &codcomu)
 {
     core::db::Reader q =
-        archivio.exec("SELECT codcomu, descomu, codprov, codavpo, codcomx, codista, codregi "
-                      "FROM comuni WHERE codcomu = ?",
-                      {codcomu});
+        core::exec(archivio,
+                   "SELECT codcomu, descomu, codprov, codavpo, codcomx, codista, codregi "
+                   "FROM comuni WHERE codcomu = ?",
+                   {codcomu});
     if (!q.next())
         return QString();
     QStringList campi;
@@ -129,7 +131,7 @@ private slots:
     {
         m_folder = std::make_unique<testing::ProgramFolder>();
         m_folder->open();
-        declaration::caricaComuniDaJson(m_folder->archivio().connessione(),
+        declaration::caricaComuniDaJson(core::connessione(m_folder->archivio()),
                                         QStringLiteral(TELVARO_FIXTURES "/comuni.json"));
         m_ui.reset(); // one that a failed cleanup left goes first
         m_ui = std::make_unique<ScriptedUi>();
@@ -220,10 +222,10 @@ private slots:
     // A name typed in mixed case is found by its capitals and listed in order of name.
     void mixedCaseNameInOrderOfName()
     {
-        m_folder->archivio().exec(
-            "INSERT INTO comuni (codcomu, descomu, codprov, codavpo, codcomx, codista, "
-            "codregi) VALUES ('0011', 'Romagnano Sesia', 'NO', '28078', 'H502', '003130', "
-            "'01')");
+        core::exec(m_folder->archivio(),
+                   "INSERT INTO comuni (codcomu, descomu, codprov, codavpo, codcomx, codista, "
+                   "codregi) VALUES ('0011', 'Romagnano Sesia', 'NO', '28078', 'H502', '003130', "
+                   "'01')");
         masterdata::Comuni form(m_folder->archivio());
         QVERIFY(mostra(form));
         cerca(form, 1, "ROMA");
@@ -247,10 +249,10 @@ private slots:
     {
         QFETCH(QString, memorizzato);
         QFETCH(QString, cercato);
-        m_folder->archivio().exec(
-            "INSERT INTO comuni (codcomu, descomu, codprov, codavpo, codcomx, codista, "
-            "codregi) VALUES ('0011', ?, 'BN', '82019', 'I197', '062070', '15')",
-            {memorizzato});
+        core::exec(m_folder->archivio(),
+                   "INSERT INTO comuni (codcomu, descomu, codprov, codavpo, codcomx, codista, "
+                   "codregi) VALUES ('0011', ?, 'BN', '82019', 'I197', '062070', '15')",
+                   {memorizzato});
         masterdata::Comuni form(m_folder->archivio());
         QVERIFY(mostra(form));
         cerca(form, 1, cercato);
@@ -541,7 +543,7 @@ private slots:
 
     void insertIntoAnEmptyTableStoresTheFirstCode()
     {
-        m_folder->archivio().exec("DELETE FROM comuni");
+        core::exec(m_folder->archivio(), "DELETE FROM comuni");
         ScriptedUi &ui = *m_ui;
         masterdata::Comuni form(m_folder->archivio());
         QVERIFY(mostra(form));
@@ -558,7 +560,8 @@ private slots:
 
     void insertBeyond9999IsRefused()
     {
-        m_folder->archivio().exec("UPDATE comuni SET codcomu = '9999' WHERE codcomu = '0010'");
+        core::exec(m_folder->archivio(),
+                   "UPDATE comuni SET codcomu = '9999' WHERE codcomu = '0010'");
         ScriptedUi &ui = *m_ui;
         masterdata::Comuni form(m_folder->archivio());
         QVERIFY(mostra(form));
@@ -567,7 +570,7 @@ private slots:
         scrivi(form, "prv", "MI");
         ui.expectMessage("Errore nr. 6 ");
         premi(form, "modifi");
-        QCOMPARE(m_folder->archivio().scalar("SELECT COUNT(*) FROM comuni").toInt(), 10);
+        QCOMPARE(core::scalar(m_folder->archivio(), "SELECT COUNT(*) FROM comuni").toInt(), 10);
         QCOMPARE(campo(form, "codi"), QString());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
@@ -589,13 +592,13 @@ private slots:
         if (caricato) {
             cerca(form, 3, "H501");
             clicca(form, 0);
-            m_folder->archivio().exec("DELETE FROM comuni WHERE codcomu = '0009'");
+            core::exec(m_folder->archivio(), "DELETE FROM comuni WHERE codcomu = '0009'");
         }
         ui.expectMessage(messaggio);
         premi(form, "modifi");
         QCOMPARE(ui.messages.last().title,
                  caricato ? QStringLiteral("Ricerca per codice") : QString());
-        QCOMPARE(m_folder->archivio().scalar("SELECT COUNT(*) FROM comuni").toInt(),
+        QCOMPARE(core::scalar(m_folder->archivio(), "SELECT COUNT(*) FROM comuni").toInt(),
                  caricato ? 9 : 10);
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
@@ -678,7 +681,7 @@ private slots:
         ui.expectMessage(messaggio);
         premi(form, "modifi");
         QCOMPARE(QApplication::focusWidget(), form.findChild<QLineEdit *>(casella));
-        QCOMPARE(m_folder->archivio().scalar("SELECT COUNT(*) FROM comuni").toInt(), 10);
+        QCOMPARE(core::scalar(m_folder->archivio(), "SELECT COUNT(*) FROM comuni").toInt(), 10);
         if (!inserimento)
             QCOMPARE(riga(m_folder->archivio(), campo(form, "codi")), prima);
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
@@ -786,7 +789,7 @@ private slots:
         ScriptedUi &ui = *m_ui;
         masterdata::Comuni form(m_folder->archivio());
         QVERIFY(mostra(form));
-        m_folder->archivio().exec("DROP TABLE comuni");
+        core::exec(m_folder->archivio(), "DROP TABLE comuni");
         ui.expectMessage("Errore nr. 3078 ");
         cerca(form, 2, "RM");
         ui.expectMessage("Errore nr. 3078 ");

@@ -1,4 +1,5 @@
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
@@ -77,9 +78,9 @@ bool apri(core::Archivio &archivio)
 QStringList righe(const core::Archivio &archivio)
 {
     core::db::Reader q =
-        archivio.exec("SELECT IdeForn, TipForn, FirmaIncaricato, CodFiscIncaricato, "
-                      "Numiscrizcaf, codfiscrespcaf, codicefiscalecaf, firmaresponsabilecaf "
-                      "FROM [770forn] ORDER BY IdeForn");
+        core::exec(archivio, "SELECT IdeForn, TipForn, FirmaIncaricato, CodFiscIncaricato, "
+                             "Numiscrizcaf, codfiscrespcaf, codicefiscalecaf, firmaresponsabilecaf "
+                             "FROM [770forn] ORDER BY IdeForn");
     QStringList tutte;
     while (q.next()) {
         QStringList campi;
@@ -93,10 +94,11 @@ QStringList righe(const core::Archivio &archivio)
 void aggiungi(const core::Archivio &archivio, int ide, const QString &tipo, const QString &firma,
               const QString &cf)
 {
-    archivio.exec("INSERT INTO [770forn] (IdeForn, TipForn, FirmaIncaricato, CodFiscIncaricato, "
-                  "Numiscrizcaf, codfiscrespcaf, codicefiscalecaf, firmaresponsabilecaf) "
-                  "VALUES (?, ?, ?, ?, '0000', '', '', '')",
-                  {ide, tipo, firma, cf});
+    core::exec(archivio,
+               "INSERT INTO [770forn] (IdeForn, TipForn, FirmaIncaricato, CodFiscIncaricato, "
+               "Numiscrizcaf, codfiscrespcaf, codicefiscalecaf, firmaresponsabilecaf) "
+               "VALUES (?, ?, ?, ?, '0000', '', '', '')",
+               {ide, tipo, firma, cf});
 }
 
 } // namespace
@@ -620,8 +622,8 @@ private slots:
     void failingInsertShowsOneMessage()
     {
         aggiungi(m_folder->archivio(), 1, "P", "ROSSI", "RSSMRA80A01H501U");
-        m_folder->archivio().exec("CREATE TRIGGER no_insert BEFORE INSERT ON [770forn] "
-                                  "BEGIN SELECT RAISE(ABORT, 'rifiutato'); END");
+        core::exec(m_folder->archivio(), "CREATE TRIGGER no_insert BEFORE INSERT ON [770forn] "
+                                         "BEGIN SELECT RAISE(ABORT, 'rifiutato'); END");
         ScriptedUi &ui = *m_ui;
         QVERIFY(apri(m_folder->archivio()));
         scrivi("codfiscincaricato", "BNCLGU70A01F205X");

@@ -1,4 +1,5 @@
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
@@ -357,17 +358,18 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(QString, typed);
         QFETCH(QString, saved);
-        archivio().exec("UPDATE [770SY] SET [SY001001] = ? WHERE [Key770] = ? AND [Modulo] = 2",
-                        {stored, AlfaSecondoInvio});
+        core::exec(archivio(),
+                   "UPDATE [770SY] SET [SY001001] = ? WHERE [Key770] = ? AND [Modulo] = 2",
+                   {stored, AlfaSecondoInvio});
         PageModel page(caselleSY());
         QVERIFY(leggiModulo(archivio(), AlfaSecondoInvio, 2, page));
         QCOMPARE(page.text("txtInputSY1(1)"), shown);
         page.setText("txtInputSY1(1)", typed);
         QVariantMap row = sy::rigaDaPagina(archivio(), AlfaSecondoInvio, 2, page);
         QVERIFY(declaration::pagine::scriviRiga(archivio(), "770SY", AlfaSecondoInvio, 2, row));
-        QCOMPARE(archivio()
-                     .scalar("SELECT [SY001001] FROM [770SY] WHERE [Key770] = ? AND [Modulo] = 2",
-                             {AlfaSecondoInvio})
+        QCOMPARE(core::scalar(archivio(),
+                              "SELECT [SY001001] FROM [770SY] WHERE [Key770] = ? AND [Modulo] = 2",
+                              {AlfaSecondoInvio})
                      .toString(),
                  saved);
     }
@@ -394,10 +396,10 @@ private slots:
         QFETCH(QVariant, stored);
         QFETCH(int, number);
         QFETCH(QString, message);
-        archivio().exec(
-            QStringLiteral("UPDATE [770SY] SET [%1] = ? WHERE [Key770] = ? AND [Modulo] = 2")
-                .arg(column),
-            {stored, AlfaSecondoInvio});
+        core::exec(archivio(),
+                   QStringLiteral("UPDATE [770SY] SET [%1] = ? WHERE [Key770] = ? AND [Modulo] = 2")
+                       .arg(column),
+                   {stored, AlfaSecondoInvio});
         PageModel page(caselleSY());
         page.setText("txtInputSY3(1)", "AS IT WAS");
         try {

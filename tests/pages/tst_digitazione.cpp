@@ -1,4 +1,5 @@
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
@@ -101,12 +102,12 @@ private slots:
                                   {"ST002011", " "}, {"ST003001", "052016"},
                                   {"ST003007", 100.0}, {"ST003014", "30042016"}});
         // The fixture's other modules get a line, so that leaving purges nothing.
-        archivio().exec(
-            QStringLiteral("UPDATE [770STerario] SET [ST002001] = '022016', [ST002007] = 1, "
-                           "[ST002014] = '16032016' WHERE [Key770] <> ?"),
-            {AlfaSecondoInvio});
-        archivio().exec(QStringLiteral("DELETE FROM [770SX] WHERE [Key770] = ?"),
-                        {AlfaSecondoInvio});
+        core::exec(archivio(),
+                   QStringLiteral("UPDATE [770STerario] SET [ST002001] = '022016', [ST002007] = 1, "
+                                  "[ST002014] = '16032016' WHERE [Key770] <> ?"),
+                   {AlfaSecondoInvio});
+        core::exec(archivio(), QStringLiteral("DELETE FROM [770SX] WHERE [Key770] = ?"),
+                   {AlfaSecondoInvio});
         testing::inserisciDichiarazione(Persona, 0, "VRDLCU70C05H501X", "P", "", "VERDI", "LUCA");
         testing::impostaTesta(Persona, "DataNasc", "05031970");
         testing::impostaTesta(Persona, "DichiarIntegr", "1");

@@ -1,4 +1,5 @@
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
@@ -188,10 +189,10 @@ private slots:
         QFETCH(QVariant, creaz);
         QFETCH(QVariant, dataVariaz);
         QFETCH(QString, domanda);
-        archivio().exec(
-            "UPDATE [770STerario] SET [Creaz] = ?, [dataVariaz] = ? WHERE [Key770] = ? AND "
-            "[Modulo] = 2",
-            {creaz, dataVariaz, AlfaSecondoInvio});
+        core::exec(archivio(),
+                   "UPDATE [770STerario] SET [Creaz] = ?, [dataVariaz] = ? WHERE [Key770] = ? AND "
+                   "[Modulo] = 2",
+                   {creaz, dataVariaz, AlfaSecondoInvio});
         ui().expectMessage(domanda1, platform::vbYes);
         ui().expectMessage(domanda, platform::vbNo);
         QVERIFY(!pages::confermaModifica(archivio(), AlfaSecondoInvio, 2, "770STERARIO"));
@@ -209,14 +210,12 @@ private slots:
         declaration::pagine::segnaModifica(archivio(), "770STerario", AlfaSecondoInvio,
                                            9); // no row
         declaration::pagine::segnaModifica(archivio(), "770Testa", AlfaSecondoInvio, 0);
-        QCOMPARE(archivio()
-                     .scalar("SELECT COUNT(*) FROM [770STerario] WHERE "
-                             "[Creaz] = 'M'")
+        QCOMPARE(core::scalar(archivio(), "SELECT COUNT(*) FROM [770STerario] WHERE "
+                                          "[Creaz] = 'M'")
                      .toInt(),
                  0);
-        QVERIFY(archivio()
-                    .scalar("SELECT [dataVariaz] FROM [770Testa] WHERE [Key770] = ?",
-                            {AlfaSecondoInvio})
+        QVERIFY(core::scalar(archivio(), "SELECT [dataVariaz] FROM [770Testa] WHERE [Key770] = ?",
+                             {AlfaSecondoInvio})
                     .isValid());
     }
 
@@ -286,13 +285,14 @@ private slots:
         // The window closed with what was typed still unsaved asks; the user leaves.
         ui().expectMessage("Sono state fatte modifiche ai dati della maschera.", platform::vbNo);
         if (fault == "stamp")
-            archivio().exec(
-                "CREATE TRIGGER [bloccaTimbro] BEFORE UPDATE OF [Creaz] ON [770STerario] "
-                "BEGIN SELECT RAISE(ABORT, 'timbro rifiutato'); END");
+            core::exec(archivio(),
+                       "CREATE TRIGGER [bloccaTimbro] BEFORE UPDATE OF [Creaz] ON [770STerario] "
+                       "BEGIN SELECT RAISE(ABORT, 'timbro rifiutato'); END");
         apri(AlfaSecondoInvio, 0, [&](PageEditor *form) {
             if (fault == "row")
-                archivio().exec("DELETE FROM [770STerario] WHERE [Key770] = ? AND [Modulo] = 2",
-                                {AlfaSecondoInvio});
+                core::exec(archivio(),
+                           "DELETE FROM [770STerario] WHERE [Key770] = ? AND [Modulo] = 2",
+                           {AlfaSecondoInvio});
             digita(form, box, typed);
             click(form, "SSC_Memorizza");
             QVERIFY(form->isVisible());
@@ -501,11 +501,11 @@ private:
 
     QVariant cella(const QString &column, qint32 key, int modulo) const
     {
-        return archivio().scalar(
-            QStringLiteral("SELECT [%1] FROM [770STerario] WHERE [Key770] = ? AND "
-                           "[Modulo] = ?")
-                .arg(column),
-            {key, modulo});
+        return core::scalar(archivio(),
+                            QStringLiteral("SELECT [%1] FROM [770STerario] WHERE [Key770] = ? AND "
+                                           "[Modulo] = ?")
+                                .arg(column),
+                            {key, modulo});
     }
 
     template <typename User> void apri(qint32 key, int index, User user)

@@ -1,4 +1,5 @@
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
@@ -119,7 +120,8 @@ private slots:
             testing::inserisciModulo(p.table, AlfaSecondoInvio, 2,
                                      linea(p, p.first, "032016", 10, "18042016"));
             // The fixture's other modules get a line, so that leaving purges nothing.
-            archivio().exec(
+            core::exec(
+                archivio(),
                 QStringLiteral("UPDATE [%1] SET [%2] = '022016', [%3] = 1, [%4] = '16032016' "
                                "WHERE [Key770] <> ?")
                     .arg(p.table, p.cell(p.first, 1), p.cell(p.first, 7), p.cell(p.first, 14)),
@@ -128,8 +130,8 @@ private slots:
         // The cells left Null become what the program keeps there, as after every rebuild.
         core::ripristinaDatabase(archivio());
         // Without SX a save asks nothing more; the SX recomputation has a test of its own.
-        archivio().exec(QStringLiteral("DELETE FROM [770SX] WHERE [Key770] = ?"),
-                        {AlfaSecondoInvio});
+        core::exec(archivio(), QStringLiteral("DELETE FROM [770SX] WHERE [Key770] = ?"),
+                   {AlfaSecondoInvio});
         // While any box of the editor waits for the user, another workstation saves at once.
         m_bloccati.clear();
         testing::sondaAltraPostazione(ui(), m_bloccati);
@@ -223,7 +225,8 @@ private slots:
         const Prospetto p = prospetto(name);
         const int line = p.first;
         const bool sv = name == QLatin1String("sv");
-        archivio().exec(
+        core::exec(
+            archivio(),
             QStringLiteral("UPDATE [%1] SET [%2] = ?, [%3] = 'VECCHIO', [%4] = ?, "
                            "[%5] = 7 WHERE [Key770] = ? AND [Modulo] = 1")
                 .arg(p.table, p.cell(line, column), p.cell(1, 1), p.cell(1, 2), p.cell(line, 3)),
@@ -310,10 +313,11 @@ private slots:
         const Prospetto p = prospetto(name);
         const bool sv = name == QLatin1String("sv");
         const QString ultima = p.cell(p.first + 11, 14);
-        archivio().exec(QStringLiteral("UPDATE [%1] SET [%2] = '31022016' WHERE [Key770] = ? AND "
-                                       "[Modulo] = 2")
-                            .arg(p.table, ultima),
-                        {AlfaSecondoInvio});
+        core::exec(archivio(),
+                   QStringLiteral("UPDATE [%1] SET [%2] = '31022016' WHERE [Key770] = ? AND "
+                                  "[Modulo] = 2")
+                       .arg(p.table, ultima),
+                   {AlfaSecondoInvio});
         const QString errore = "Data non valida nel campo " + ultima + ": \"31022016\"";
         if (!sv) {
             PaymentLinesEditor editor(archivio(), p.d);
@@ -371,10 +375,10 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, saved);
         const Prospetto p = prospetto("sv");
-        archivio().exec(
-            "UPDATE [770SVcomuni] SET [SV001001] = ?, [SV001002] = -1 WHERE [Key770] = ? "
-            "AND [Modulo] = 1",
-            {stored, AlfaSecondoInvio});
+        core::exec(archivio(),
+                   "UPDATE [770SVcomuni] SET [SV001001] = ?, [SV001002] = -1 WHERE [Key770] = ? "
+                   "AND [Modulo] = 1",
+                   {stored, AlfaSecondoInvio});
         PaymentLinesEditor editor(archivio(), p.d);
         carica(editor, 0);
         QCOMPARE(text(&editor, "txtInputSV1(1)"), shown);
@@ -396,9 +400,9 @@ private slots:
     void theSvTesoreriaBoxTakesNoTick()
     {
         const Prospetto p = prospetto("sv");
-        archivio().exec(
-            "UPDATE [770SVcomuni] SET [SV003012] = 'X' WHERE [Key770] = ? AND [Modulo] = 1",
-            {AlfaSecondoInvio});
+        core::exec(archivio(),
+                   "UPDATE [770SVcomuni] SET [SV003012] = 'X' WHERE [Key770] = ? AND [Modulo] = 1",
+                   {AlfaSecondoInvio});
         const QVariant variato = cella(p, "dataVariaz", AlfaSecondoInvio, 1);
         apri(p, 0, [&](PageEditor *form) {
             for (const char *name : {"chkInputTesoreriaSV2(12)", "chkInputTesoreriaSV3(12)"}) {
@@ -495,7 +499,8 @@ private slots:
         if (!box.isEmpty())
             box.contains("chk") ? spunta(&editor, box) : scrivi(&editor, box, typed);
         if (fault == "row")
-            archivio().exec(
+            core::exec(
+                archivio(),
                 QStringLiteral("DELETE FROM [%1] WHERE [Key770] = ? AND [Modulo] = 1").arg(p.table),
                 {AlfaSecondoInvio});
         for (const QString &message : messages)
@@ -750,7 +755,8 @@ private:
 
     QVariant cella(const Prospetto &p, const QString &column, qint32 key, int modulo) const
     {
-        return archivio().scalar(
+        return core::scalar(
+            archivio(),
             QStringLiteral("SELECT [%1] FROM [%2] WHERE [Key770] = ? AND [Modulo] = ?")
                 .arg(column, p.table),
             {key, modulo});

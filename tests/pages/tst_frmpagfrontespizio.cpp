@@ -1,4 +1,5 @@
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
@@ -281,9 +282,10 @@ private slots:
         testing::impostaTesta(Elaborata, "CodAttivita", "728387");
         testing::impostaTesta(Elaborata, "Sesso", "M");
         testing::impostaTesta(Elaborata, "impegnotrasm", "1");
-        archivio().exec("INSERT INTO [770forn] ([IdeForn], [TipForn], [CodFiscIncaricato], "
-                        "[FirmaIncaricato], [Numiscrizcaf]) VALUES (1, 'C', ?, 'CAF', '123')",
-                        {QStringLiteral("CAFCAF60A01F205Z")});
+        core::exec(archivio(),
+                   "INSERT INTO [770forn] ([IdeForn], [TipForn], [CodFiscIncaricato], "
+                   "[FirmaIncaricato], [Numiscrizcaf]) VALUES (1, 'C', ?, 'CAF', '123')",
+                   {QStringLiteral("CAFCAF60A01F205Z")});
         declaration::supply::SceltaFornitura scelta;
         scelta.ditte << declaration::supply::SceltaFornitura::Ditta{Elaborata, 0,
                                                                     "VRDLCU70C05H501V"};
@@ -346,7 +348,7 @@ private slots:
     {
         apri(Societa);
         scrivi(13, "1");
-        archivio().exec("DELETE FROM [770Testa] WHERE [Key770] = ?", {Societa});
+        core::exec(archivio(), "DELETE FROM [770Testa] WHERE [Key770] = ?", {Societa});
         ui().expectMessage("Impossibile memorizzare"); // before the questions
         QCOMPARE(m_form->memorizzaDati(), pages::EsitoSalvataggio::Rifiutato);
         QCOMPARE(ui().messages.last().style, 16);
@@ -439,7 +441,7 @@ private slots:
 
     void lookupFillsMunicipalityAndProvince()
     {
-        declaration::caricaComuniDaJson(archivio().connessione(),
+        declaration::caricaComuniDaJson(core::connessione(archivio()),
                                         QStringLiteral(TELVARO_FIXTURES "/comuni.json"));
         apri(Persona);
         QStringList elencati;
@@ -468,10 +470,11 @@ private slots:
     // mixed case, accent and all; Enter on the picker's list picks it.
     void lookupIgnoresCaseForEveryLetter()
     {
-        archivio().exec("INSERT INTO comuni (codcomu, descomu, codprov, codavpo, codcomx, "
-                        "codista, codregi) VALUES ('0001', ?, 'BN', '82019', 'I197', '062070', "
-                        "'15')",
-                        {QStringLiteral("Sant'Agata de' Goti Città")});
+        core::exec(archivio(),
+                   "INSERT INTO comuni (codcomu, descomu, codprov, codavpo, codcomx, "
+                   "codista, codregi) VALUES ('0001', ?, 'BN', '82019', 'I197', '062070', "
+                   "'15')",
+                   {QStringLiteral("Sant'Agata de' Goti Città")});
         testing::impostaTesta(Persona, "ComuneNasc", QStringLiteral("SANT'AGATA DE' GOTI CITTÀ"));
         testing::impostaTesta(Persona, "ProvNasc", "");
         apri(Persona);

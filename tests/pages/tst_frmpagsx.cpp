@@ -1,4 +1,5 @@
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
@@ -222,8 +223,8 @@ private slots:
         QCOMPARE(cella(1, "SX004003"), 200.0);
         QCOMPARE(cella(1, "SX004006"), 200.0);
         QCOMPARE(cella(1, "SX032002"), 200.0);
-        QCOMPARE(archivio()
-                     .scalar("SELECT [Creaz] FROM [770SX] WHERE [Key770] = 1 AND [Modulo] = 1")
+        QCOMPARE(core::scalar(archivio(),
+                              "SELECT [Creaz] FROM [770SX] WHERE [Key770] = 1 AND [Modulo] = 1")
                      .toString(),
                  QStringLiteral("M"));
     }
@@ -339,9 +340,9 @@ private slots:
             click(&form, "SSC_Memorizza");
             QVERIFY(!form.isVisible());
         });
-        QVERIFY(!archivio()
-                     .scalar("SELECT 1 FROM [770SX] WHERE [Key770] = 1 AND [Modulo] = 2")
-                     .isValid());
+        QVERIFY(
+            !core::scalar(archivio(), "SELECT 1 FROM [770SX] WHERE [Key770] = 1 AND [Modulo] = 2")
+                 .isValid());
     }
 
     void movingAtTheEndsOfTheList()
@@ -404,9 +405,9 @@ private slots:
             QVERIFY(!form.isVisible());
         });
         // Amounts that cancel out are no empty module: only module 5 goes.
-        QCOMPARE(archivio()
-                     .scalar("SELECT GROUP_CONCAT([Modulo]) FROM "
-                             "(SELECT [Modulo] FROM [770SX] WHERE [Key770] = 1 ORDER BY [Modulo])")
+        QCOMPARE(core::scalar(archivio(),
+                              "SELECT GROUP_CONCAT([Modulo]) FROM "
+                              "(SELECT [Modulo] FROM [770SX] WHERE [Key770] = 1 ORDER BY [Modulo])")
                      .toString(),
                  QStringLiteral("1,2,4,6"));
     }
@@ -416,9 +417,10 @@ private:
 
     double cella(int modulo, const QString &nome) const
     {
-        return archivio()
-            .scalar("SELECT [" + nome + "] FROM [770SX] WHERE [Key770] = ? AND [Modulo] = ?",
-                    {Alfa, modulo})
+        return core::scalar(archivio(),
+                            "SELECT [" + nome +
+                                "] FROM [770SX] WHERE [Key770] = ? AND [Modulo] = ?",
+                            {Alfa, modulo})
             .toDouble();
     }
 

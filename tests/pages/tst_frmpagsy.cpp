@@ -1,4 +1,5 @@
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
@@ -182,9 +183,10 @@ private slots:
         core::setSchermoPiccolo(true); // the compact button does the same
         apri(key, 0, [&](PageEditor *form) {
             if (fault == "row")
-                archivio().exec("DELETE FROM [770SY] WHERE [Key770] = ? AND "
-                                "[Modulo] = 2",
-                                {key});
+                core::exec(archivio(),
+                           "DELETE FROM [770SY] WHERE [Key770] = ? AND "
+                           "[Modulo] = 2",
+                           {key});
             // A processed declaration's boxes take no typing.
             if (fault != "unchanged" && fault != "processed")
                 scrivi(form, "txtInputSY14(2)", "5,00");
@@ -312,8 +314,9 @@ private slots:
 
     void aModuleThatFailsToLoadOnAMoveIsShownAndTheEditorLeaves()
     {
-        archivio().exec("UPDATE [770SY] SET [SY008002] = NULL WHERE [Key770] = ? AND [Modulo] = 5",
-                        {AlfaSecondoInvio});
+        core::exec(archivio(),
+                   "UPDATE [770SY] SET [SY008002] = NULL WHERE [Key770] = ? AND [Modulo] = 5",
+                   {AlfaSecondoInvio});
         ui().expectMessage(QStringLiteral("94 - Uso non valido di Null (campo SY008002)"));
         apri(AlfaSecondoInvio, 0, [](PageEditor *form) {
             click(form, "cmdFdw");
@@ -651,7 +654,8 @@ private:
 
     QVariant cella(const QString &column, qint32 key, int modulo) const
     {
-        return archivio().scalar(
+        return core::scalar(
+            archivio(),
             QStringLiteral("SELECT [%1] FROM [770SY] WHERE [Key770] = ? AND [Modulo] = ?")
                 .arg(column),
             {key, modulo});

@@ -1,4 +1,5 @@
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "declaration/archiviopagine.h"
@@ -86,11 +87,11 @@ private slots:
             declaration::pagine::scriviRiga(archivio(), "770STerario", AlfaSecondoInvio, 2, row));
         // An empty box is stored as an empty text: the rebuild of the lines refuses Null.
         for (const char *cella : {"ST002009", "ST002014"})
-            QCOMPARE(archivio()
-                         .scalar(QStringLiteral("SELECT [%1] IS NULL FROM [770STerario] WHERE "
-                                                "[Key770] = ? AND [Modulo] = 2")
-                                     .arg(cella),
-                                 {AlfaSecondoInvio})
+            QCOMPARE(core::scalar(archivio(),
+                                  QStringLiteral("SELECT [%1] IS NULL FROM [770STerario] WHERE "
+                                                 "[Key770] = ? AND [Modulo] = 2")
+                                      .arg(cella),
+                                  {AlfaSecondoInvio})
                          .toInt(),
                      0);
         PageModel again(testing::EditoreProva::pagina().boxes);
@@ -122,9 +123,8 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(
             core::errors::AppError,
             declaration::pagine::scriviRiga(archivio(), "770STerario", AlfaSecondoInvio, 0, row));
-        QCOMPARE(archivio()
-                     .scalar("SELECT [ST002002] FROM [770STerario] WHERE [Key770] = ?",
-                             {AlfaSecondoInvio})
+        QCOMPARE(core::scalar(archivio(), "SELECT [ST002002] FROM [770STerario] WHERE [Key770] = ?",
+                              {AlfaSecondoInvio})
                      .toDouble(),
                  1234.5);
     }

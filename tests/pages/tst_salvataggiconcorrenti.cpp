@@ -1,4 +1,5 @@
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
@@ -329,7 +330,7 @@ private:
             sql += QStringLiteral(" AND [Modulo] = ?");
             valori << modulo;
         }
-        return archivio().scalar(sql, valori);
+        return core::scalar(archivio(), sql, valori);
     }
 
     // The editor of `prospetto` on the first module of AlfaSecondoInvio, as the register opens

@@ -1,4 +1,5 @@
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "core/globals.h"
@@ -469,7 +470,8 @@ private slots:
     // named by the save, which writes nothing, and the user is taken to it.
     void aSignedAmountIsRefusedAtSave()
     {
-        archivio().exec("UPDATE [770STregioni] SET [ST014008] = -50 WHERE [Key770] = ?", {Persona});
+        core::exec(archivio(), "UPDATE [770STregioni] SET [ST014008] = -50 WHERE [Key770] = ?",
+                   {Persona});
         m_ui->expectModalShown(Passi{[&](QWidget *form) {
             attiva(form);
             digita(form, "txtInputRegioniST14(2)", "12");
@@ -735,7 +737,7 @@ private slots:
                                 : editor == "sv" ? "770SVcomuni"
                                                  : "770STerario";
         // A code pasted in some other way before, and the stored code of events.
-        archivio().exec("UPDATE [770STerario] SET [ST001001] = 'ALTRO', [ST001002] = 3");
+        core::exec(archivio(), "UPDATE [770STerario] SET [ST001001] = 'ALTRO', [ST001002] = 3");
         if (editor == "sv")
             testing::inserisciModuloRiparato("770SVcomuni", Persona, 1,
                                              {{"SV001001", "RSSMRA80A01H501U"},
@@ -837,7 +839,7 @@ private slots:
     // holds what the box shows; an amount stored wider than the box is shown whole too.
     void anAmountTakesWhatTheSupplyFilesAndShowsItWhole()
     {
-        archivio().exec("UPDATE [770STerario] SET [ST002006] = 12345678901234");
+        core::exec(archivio(), "UPDATE [770STerario] SET [ST002006] = 12345678901234");
         const auto intero = [](const pages::InputBox *box) {
             return QFontMetrics(box->font()).horizontalAdvance(box->text()) <=
                    box->contentsRect().width() - 4;

@@ -1,4 +1,5 @@
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "core/globals.h"
@@ -162,10 +163,11 @@ private slots:
         const qint32 chiave = editore == "sy" || editore == "sx" ? Ditta : Persona;
         // A box emptied over an amount: a box that showed 0,00 and shows it again is unchanged.
         if (digitato.isEmpty())
-            archivio().exec(QStringLiteral("UPDATE [%1] SET [%2] = 5 WHERE [Key770] = ? AND "
-                                           "[Modulo] = 1")
-                                .arg(tabella, colonna),
-                            {chiave});
+            core::exec(archivio(),
+                       QStringLiteral("UPDATE [%1] SET [%2] = 5 WHERE [Key770] = ? AND "
+                                      "[Modulo] = 1")
+                           .arg(tabella, colonna),
+                       {chiave});
         apriModulo(editore, [&](PageEditor *form) {
             digitaEMemorizza(form, casella, digitato);
             QCOMPARE(form->isVisible(), !rifiuto.isEmpty()); // a refused save stays open
@@ -196,8 +198,9 @@ private slots:
     // An SX box that is no amount is refused before the check asks anything or rewrites a box.
     void sxRefusesBeforeItAsks()
     {
-        archivio().exec("UPDATE [770SX] SET [SX004006] = 40 WHERE [Key770] = ? AND [Modulo] = 1",
-                        {Ditta});
+        core::exec(archivio(),
+                   "UPDATE [770SX] SET [SX004006] = 40 WHERE [Key770] = ? AND [Modulo] = 1",
+                   {Ditta});
         m_ui->expectMessage("Importo non valido nel rigo SX1 colonna 1!");
         m_ui->expectMessage(domandaUscita, platform::vbNo);
         apriModulo("sx", [](PageEditor *form) {

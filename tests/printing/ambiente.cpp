@@ -1,6 +1,7 @@
 #include "ambiente.h"
 
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 
 namespace testing {
@@ -10,10 +11,11 @@ void scriviRiga(const core::Archivio &archivio, const QString &tabella, qint32 k
 {
     const QString prefisso = tabella.startsWith(QLatin1String("770SV")) ? "SV" : "ST";
     for (auto it = colonne.begin(); it != colonne.end(); ++it)
-        archivio.exec("UPDATE [" + tabella + "] SET [" +
-                          core::columns::cell(prefisso, line, it.key().toInt()) +
-                          "] = ? WHERE [Key770] = ? AND [Modulo] = ?",
-                      {it.value(), key, modulo});
+        core::exec(archivio,
+                   "UPDATE [" + tabella + "] SET [" +
+                       core::columns::cell(prefisso, line, it.key().toInt()) +
+                       "] = ? WHERE [Key770] = ? AND [Modulo] = ?",
+                   {it.value(), key, modulo});
 }
 
 } // namespace testing

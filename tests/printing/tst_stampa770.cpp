@@ -7,6 +7,7 @@
 #include "lib/dichiarazione_compilata.h"
 
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
@@ -330,9 +331,9 @@ private slots:
         QFETCH(QString, sql);
         QFETCH(QVariant, valore);
         QFETCH(QString, messaggio);
-        m_env->folder.archivio().exec("DROP INDEX [ix770STerarioModulo]");
-        m_env->folder.archivio().exec(sql,
-                                      valore.isValid() ? QVariantList{valore} : QVariantList{});
+        core::exec(m_env->folder.archivio(), "DROP INDEX [ix770STerarioModulo]");
+        core::exec(m_env->folder.archivio(), sql,
+                   valore.isValid() ? QVariantList{valore} : QVariantList{});
         m_env->ui.expectMessage(messaggio);
         printing::stampaProspetto(m_env->folder.archivio(), testing::rapporti(), chiave,
                                   core::columns::ProspettoSTErario);
@@ -350,10 +351,10 @@ private slots:
     // the copy: an archive that spells a column otherwise still prints every value of it.
     void columnsSpelledInAnotherCaseStillPrint()
     {
-        m_env->folder.archivio().exec(
-            "ALTER TABLE [770STerario] RENAME COLUMN [ST002002] TO [st002002]");
-        m_env->folder.archivio().exec(
-            "ALTER TABLE [770Testa] RENAME COLUMN [Denominazione] TO [DENOMINAZIONE]");
+        core::exec(m_env->folder.archivio(),
+                   "ALTER TABLE [770STerario] RENAME COLUMN [ST002002] TO [st002002]");
+        core::exec(m_env->folder.archivio(),
+                   "ALTER TABLE [770Testa] RENAME COLUMN [Denominazione] TO [DENOMINAZIONE]");
         stampa(chiave, core::columns::ProspettoSTErario);
         const QList<testing::Pagina> pagine =
             testing::leggiPdf(pdf(cartella, "77017_ProspettoSTErario"));
@@ -403,8 +404,9 @@ private slots:
             QString filtro = " WHERE [Key770] = ?";
             if (sezione.table != "770TESTA")
                 filtro += " AND [Modulo] = 1";
-            core::db::Reader riga = m_env->folder.archivio().exec(
-                "SELECT * FROM [" + sezione.table + "]" + filtro, {chiave});
+            core::db::Reader riga =
+                core::exec(m_env->folder.archivio(),
+                           "SELECT * FROM [" + sezione.table + "]" + filtro, {chiave});
             QVERIFY(riga.next());
             QStringList testi;
             for (const printing::report::Block &blocco : sezione.blocks) {
@@ -449,16 +451,17 @@ private slots:
                     valore = -32768;
                 else
                     continue;
-                m_env->folder.archivio().exec("UPDATE [" +
-                                                  core::columns::declarationTable(prospetto) +
-                                                  "] SET [" + cella + "] = ? WHERE [Key770] = ?",
-                                              {valore, chiave});
+                core::exec(m_env->folder.archivio(),
+                           "UPDATE [" + core::columns::declarationTable(prospetto) + "] SET [" +
+                               cella + "] = ? WHERE [Key770] = ?",
+                           {valore, chiave});
                 if (!core::columns::headerCells(prospetto).contains(cella))
                     attesi << std::pair(cella, valore.toInt() == -32768 ? "-32768" : piuLargo);
             }
         }
         // A foreign payee's fiscal code and name, as the supply files them.
-        m_env->folder.archivio().exec(
+        core::exec(
+            m_env->folder.archivio(),
             "UPDATE [770SY] SET [SY016001] = 'MRTMRC49S10L219L', [SY016002] = 'MORETTI MARCO' "
             "WHERE [Key770] = ?",
             {chiave});
@@ -518,8 +521,8 @@ private slots:
                         QVERIFY2(!blocco.captions.value(colonna - blocco.firstColumn).isEmpty(),
                                  qPrintable(QString(file) + " " + QString::number(colonna)));
         }
-        m_env->folder.archivio().exec("UPDATE [770SVcomuni] SET [SV002013] = 21 WHERE [Key770] = ?",
-                                      {chiave});
+        core::exec(m_env->folder.archivio(),
+                   "UPDATE [770SVcomuni] SET [SV002013] = 21 WHERE [Key770] = ?", {chiave});
         m_env->ui.expectMessage("Il PDF è stato salvato in:");
         printing::stampaProspetto(m_env->folder.archivio(), testing::rapporti(), chiave,
                                   core::columns::ProspettoSV);
@@ -617,10 +620,10 @@ private slots:
             }
             return;
         }
-        m_env->folder.archivio().exec("UPDATE [" + core::columns::declarationTable(prospetto) +
-                                          "] SET [" + cella +
-                                          "] = ? WHERE [Key770] = ? AND [Modulo] = 1",
-                                      {valore, chiave});
+        core::exec(m_env->folder.archivio(),
+                   "UPDATE [" + core::columns::declarationTable(prospetto) + "] SET [" + cella +
+                       "] = ? WHERE [Key770] = ? AND [Modulo] = 1",
+                   {valore, chiave});
         stampa(chiave, prospetto);
         const QList<testing::Pagina> pagine =
             testing::leggiPdf(pdf(cartella, printing::radicePDF(core::TabelleDB().at(prospetto))));
@@ -672,9 +675,9 @@ private slots:
         // Long names push the grids below them down the page, each by its own amount.
         for (const QString &cella : core::columns::syCells())
             if (cella.endsWith("001") && cella != "SY001001")
-                m_env->folder.archivio().exec(
-                    "UPDATE [770SY] SET [" + cella + "] = ? WHERE [Key770] = ?",
-                    {QStringList(righe, "ROSSI MARIA").join(' '), chiave});
+                core::exec(m_env->folder.archivio(),
+                           "UPDATE [770SY] SET [" + cella + "] = ? WHERE [Key770] = ?",
+                           {QStringList(righe, "ROSSI MARIA").join(' '), chiave});
         stampa(chiave, core::columns::ProspettoSY);
         const QList<testing::Pagina> pagine = testing::leggiPdf(pdf(cartella, "77017_ProspettoSY"));
         const printing::report::Template modello =

@@ -1,3 +1,4 @@
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/archivio.h"
 #include "core/database.h"
@@ -51,7 +52,7 @@ template <typename Widget> Widget *control(const QWidget *form, const QString &n
 
 QVariant valore(const QString &sql, const QVariantList &params = {})
 {
-    return archivio().scalar(sql, params);
+    return core::scalar(archivio(), sql, params);
 }
 
 } // namespace
@@ -151,8 +152,8 @@ private slots:
 
         // A failure is shown, then the refusal; nothing is deleted.
         seleziona(Sconto100);
-        archivio().exec("CREATE TRIGGER guasto BEFORE DELETE ON [770Testa] "
-                        "BEGIN SELECT RAISE(ABORT, 'guasto simulato'); END");
+        core::exec(archivio(), "CREATE TRIGGER guasto BEFORE DELETE ON [770Testa] "
+                               "BEGIN SELECT RAISE(ABORT, 'guasto simulato'); END");
         m_ui->expectInput(testing::ProgramFolder::codiceAccesso);
         m_ui->expectMessage("Vuoi CANCELLARE", vbYes);
         m_ui->expectMessage("Vuoi VERAMENTE CANCELLARE", vbYes);
@@ -202,7 +203,7 @@ private slots:
         QFETCH(QString, prima);
         QFETCH(QString, altra);
         if (!prima.isEmpty())
-            archivio().exec(prima);
+            core::exec(archivio(), prima);
         const QString contenuto = righeDi(key);
         seleziona(key);
         testing::AltraPostazione postazione;
@@ -350,8 +351,9 @@ private slots:
         // empty list opens nothing.
         if (regioni)
             // A line in the module, so that leaving the editor purges nothing.
-            archivio().exec("UPDATE [770STregioni] SET [ST014001] = '012016' WHERE [Key770] = ?",
-                            {Rossi});
+            core::exec(archivio(),
+                       "UPDATE [770STregioni] SET [ST014001] = '012016' WHERE [Key770] = ?",
+                       {Rossi});
         if (regioni || risposta == vbYes) {
             // Rossi is in a processed supply: the editor says so as it opens.
             m_ui->expectMessage("Impossibile modificare un 770 già elaborato!");
@@ -384,8 +386,8 @@ private slots:
     // opens no editor on the unrepaired row.
     void insWithAFailedNullRepairStops()
     {
-        archivio().exec("CREATE TRIGGER [rifiuta] BEFORE UPDATE ON [770SVcomuni] "
-                        "BEGIN SELECT RAISE(ABORT, 'archivio rifiutato'); END");
+        core::exec(archivio(), "CREATE TRIGGER [rifiuta] BEFORE UPDATE ON [770SVcomuni] "
+                               "BEGIN SELECT RAISE(ABORT, 'archivio rifiutato'); END");
         seleziona(Rossi);
         m_ui->expectMessage("Vuoi veramente inserire un nuovo modulo per il 770 selezionato?",
                             vbYes);
@@ -682,7 +684,7 @@ private:
         QStringList righe;
         for (const QString &tabella : core::columns::declarationTables()) {
             core::db::Reader q =
-                archivio().exec("SELECT * FROM [" + tabella + "] WHERE [Key770] = ?", {key});
+                core::exec(archivio(), "SELECT * FROM [" + tabella + "] WHERE [Key770] = ?", {key});
             while (q.next()) {
                 QStringList campi;
                 for (int i = 0; i < q.record().count(); ++i)

@@ -1,4 +1,5 @@
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "core/values.h"
@@ -33,8 +34,8 @@ const QStringList tabelle{"770STerario", "770STregioni", "770SVcomuni",
 
 int righe(const QString &tabella, qint32 key)
 {
-    return int(core::db::number(
-        archivio().scalar("SELECT COUNT(*) FROM [" + tabella + "] WHERE [Key770] = ?", {key})));
+    return int(core::db::number(core::scalar(
+        archivio(), "SELECT COUNT(*) FROM [" + tabella + "] WHERE [Key770] = ?", {key})));
 }
 
 // Every row of a declaration in every table, each cell as "column=value", the key left out.
@@ -42,8 +43,8 @@ QStringList contenuto(qint32 key, const QString &saltaColonna = QString())
 {
     QStringList result;
     for (const QString &tabella : tabelle) {
-        core::db::Reader query = archivio().exec(
-            "SELECT * FROM [" + tabella + "] WHERE [Key770] = ? ORDER BY 1, 2", {key});
+        core::db::Reader query = core::exec(
+            archivio(), "SELECT * FROM [" + tabella + "] WHERE [Key770] = ? ORDER BY 1, 2", {key});
         while (query.next()) {
             const QSqlRecord record = query.record();
             QStringList cells{tabella};
@@ -60,14 +61,14 @@ QStringList contenuto(qint32 key, const QString &saltaColonna = QString())
 
 QVariant valore(const QString &sql, const QVariantList &params = {})
 {
-    return archivio().scalar(sql, params);
+    return core::scalar(archivio(), sql, params);
 }
 
 // A failure in the middle of a write: the database refuses one table.
 void guasto(const QString &evento, const QString &tabella)
 {
-    archivio().exec("CREATE TRIGGER guasto BEFORE " + evento + " ON [" + tabella +
-                    "] BEGIN SELECT RAISE(ABORT, 'guasto simulato'); END");
+    core::exec(archivio(), "CREATE TRIGGER guasto BEFORE " + evento + " ON [" + tabella +
+                               "] BEGIN SELECT RAISE(ABORT, 'guasto simulato'); END");
 }
 
 } // namespace
@@ -146,12 +147,13 @@ private slots:
         QCOMPARE(key, 41);
         QCOMPARE(m_ui->messages.last().style, 64);
         core::db::Reader query =
-            archivio().exec("SELECT [NumInvio], [CodFiscDichiarante], [ProgrModulo], "
-                            "[SpazioUtente], [SpazioUtenteIdentDichia], [CodFiscSoftware], "
-                            "[Conferma], [DichiarCorrett], [DichiarIntegr], [EventiEccez], "
-                            "[Tipodit], [Denominazione], [Cognome], [Nome], [Creaz], "
-                            "[dataVariaz] FROM [770Testa] WHERE [Key770] = ?",
-                            {key});
+            core::exec(archivio(),
+                       "SELECT [NumInvio], [CodFiscDichiarante], [ProgrModulo], "
+                       "[SpazioUtente], [SpazioUtenteIdentDichia], [CodFiscSoftware], "
+                       "[Conferma], [DichiarCorrett], [DichiarIntegr], [EventiEccez], "
+                       "[Tipodit], [Denominazione], [Cognome], [Nome], [Creaz], "
+                       "[dataVariaz] FROM [770Testa] WHERE [Key770] = ?",
+                       {key});
         QVERIFY(query.next());
         QStringList letti;
         for (int i = 0; i < 15; ++i)
@@ -206,7 +208,7 @@ private slots:
         QFETCH(QString, primaCasella);
         QFETCH(int, modulo);
         // Out of its supply: a sent declaration takes no module.
-        archivio().exec("DELETE FROM [TelematicoDettaglio] WHERE [Key770] = ?", {key});
+        core::exec(archivio(), "DELETE FROM [TelematicoDettaglio] WHERE [Key770] = ?", {key});
         const int prima = righe(tabella, key);
         m_ui->expectMessage("Vuoi veramente inserire un nuovo modulo per il 770 selezionato?",
                             platform::vbNo);
@@ -217,10 +219,10 @@ private slots:
         m_ui->expectMessage("Vuoi veramente", platform::vbYes);
         QVERIFY(registry::aggiungiModulo(archivio(), key, tabella, "CODICE", true));
         QCOMPARE(righe(tabella, key), prima + 1);
-        core::db::Reader query =
-            archivio().exec("SELECT [" + primaCasella + "], [Creaz] FROM [" + tabella +
-                                "] WHERE [Key770] = ? AND [Modulo] = ?",
-                            {key, modulo});
+        core::db::Reader query = core::exec(archivio(),
+                                            "SELECT [" + primaCasella + "], [Creaz] FROM [" +
+                                                tabella + "] WHERE [Key770] = ? AND [Modulo] = ?",
+                                            {key, modulo});
         QVERIFY(query.next());
         if (tabella == "770SX") // an amount, which the Null repair sets to 0
             QCOMPARE(core::db::number(query.value(0)), 0.0);
@@ -310,7 +312,7 @@ private slots:
             QCOMPARE(righe(tabella, Caffe + 1), 0);
 
         // The next attempt, with the fault gone, makes the whole copy.
-        archivio().exec("DROP TRIGGER guasto");
+        core::exec(archivio(), "DROP TRIGGER guasto");
         QCOMPARE(registry::duplica770(archivio(), AlfaPrimoInvio, 1), qint32(Caffe) + 1);
         QCOMPARE(contenuto(Caffe + 1, "NumInvio"), contenuto(AlfaPrimoInvio, "NumInvio"));
     }

@@ -1,4 +1,5 @@
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "core/globals.h"
@@ -158,9 +159,9 @@ private slots:
         m_ui->expectMessage("Completa l'inserimento!");
         m_ui->expectModal([](QWidget *) {});
         QTest::mouseClick(m_form->findChild<QPushButton *>("SSC_Inserisci"), Qt::LeftButton);
-        QCOMPARE(archivio()
-                     .scalar("SELECT [CodFiscDichiarante] || '|' || [Denominazione] || '|' || "
-                             "[Cognome] || '|' || [Nome] FROM [770Testa] WHERE [Key770] = 13")
+        QCOMPARE(core::scalar(archivio(),
+                              "SELECT [CodFiscDichiarante] || '|' || [Denominazione] || '|' || "
+                              "[Cognome] || '|' || [Nome] FROM [770Testa] WHERE [Key770] = 13")
                      .toString(),
                  tipo == 0 ? codice + "| |VERDI|LUCA" : codice + "|VERDI| | ");
     }
@@ -216,8 +217,8 @@ private slots:
         scrivi(digitato, "verdi", "luca");
         QCOMPARE(box("txtCFiscale")->text(), mostrato);
         QTest::mouseClick(m_form->findChild<QPushButton *>("SSC_Inserisci"), Qt::LeftButton);
-        QCOMPARE(archivio()
-                     .scalar("SELECT [CodFiscDichiarante] FROM [770Testa] WHERE [Key770] = 13")
+        QCOMPARE(core::scalar(archivio(),
+                              "SELECT [CodFiscDichiarante] FROM [770Testa] WHERE [Key770] = 13")
                      .toString(),
                  rifiutato ? QString() : mostrato);
     }
@@ -284,10 +285,10 @@ private slots:
         const QString colonna = casella == "txtNome" ? "Nome"
                                 : tipo == 0          ? "Cognome"
                                                      : "Denominazione";
-        QCOMPARE(archivio()
-                     .scalar("SELECT [" + colonna + "] FROM [770Testa] WHERE [Key770] = 13")
-                     .toString(),
-                 mostrato);
+        QCOMPARE(
+            core::scalar(archivio(), "SELECT [" + colonna + "] FROM [770Testa] WHERE [Key770] = 13")
+                .toString(),
+            mostrato);
     }
 
     // A paste that does not fit beside what the box holds says how much the box holds already,
@@ -386,7 +387,7 @@ private slots:
             m_ui->expectMessage(messaggio, platform::vbYes);
         QTest::mouseClick(m_form->findChild<QPushButton *>("SSC_Inserisci"), Qt::LeftButton);
         QCOMPARE(m_ui->messages.size(), messaggi.size());
-        QCOMPARE(archivio().scalar("SELECT COUNT(*) FROM [770Testa]").toInt(), 12);
+        QCOMPARE(core::scalar(archivio(), "SELECT COUNT(*) FROM [770Testa]").toInt(), 12);
         // The dialog keeps what was typed.
         QCOMPARE(box("txtCFiscale")->text(), codice);
     }
@@ -400,15 +401,15 @@ private slots:
                             platform::vbNo);
         QTest::mouseClick(m_form->findChild<QPushButton *>("SSC_Inserisci"), Qt::LeftButton);
         QCOMPARE(m_ui->messages.last().style, 260);
-        QCOMPARE(archivio().scalar("SELECT COUNT(*) FROM [770Testa]").toInt(), 12);
+        QCOMPARE(core::scalar(archivio(), "SELECT COUNT(*) FROM [770Testa]").toInt(), 12);
     }
 
     // The declaration is stored, but the Null repair after it fails: its error is said once, no
     // success is announced and no front page opens on the unrepaired row.
     void aFailedNullRepairIsSaidOnce()
     {
-        archivio().exec("CREATE TRIGGER [rifiuta] BEFORE UPDATE ON [770Testa] "
-                        "BEGIN SELECT RAISE(ABORT, 'archivio rifiutato'); END");
+        core::exec(archivio(), "CREATE TRIGGER [rifiuta] BEFORE UPDATE ON [770Testa] "
+                               "BEGIN SELECT RAISE(ABORT, 'archivio rifiutato'); END");
         scegliTipo(1);
         scrivi("12345678901", "NUOVA SRL", QString());
         m_ui->expectMessage("Vuoi veramente inserire un nuovo 770", platform::vbYes);
@@ -476,13 +477,14 @@ private slots:
         QTRY_VERIFY(m_ui->allConsumed());
         QApplication::processEvents();
         QCOMPARE(m_form->isVisible(), aperta);
-        QCOMPARE(archivio()
-                     .scalar("SELECT [Cognome] || '|' || [Nome] FROM [770Testa] "
-                             "WHERE [CodFiscDichiarante] = ?",
-                             {codice})
+        QCOMPARE(core::scalar(archivio(),
+                              "SELECT [Cognome] || '|' || [Nome] FROM [770Testa] "
+                              "WHERE [CodFiscDichiarante] = ?",
+                              {codice})
                      .toString(),
                  scritta ? QStringLiteral("VERDI|LUCA") : QString());
-        QCOMPARE(archivio().scalar("SELECT COUNT(*) FROM [770Testa]").toInt(), scritta ? 13 : 12);
+        QCOMPARE(core::scalar(archivio(), "SELECT COUNT(*) FROM [770Testa]").toInt(),
+                 scritta ? 13 : 12);
         if (aperta)
             QCOMPARE(box("txtCFiscale")->text(), scritta ? QString() : codice);
         // Back from the front page, the next code is typed where the first was.

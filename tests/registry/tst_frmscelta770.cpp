@@ -1,4 +1,5 @@
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "core/riparazione.h"
@@ -58,7 +59,7 @@ class LettureLente
 {
 public:
     LettureLente()
-        : m_handle(archivio().handle())
+        : m_handle(core::connessione(archivio()).handle())
     {
         sqlite3_progress_handler(m_handle, 100, &attendi, nullptr);
     }
@@ -261,7 +262,7 @@ private slots:
         QCOMPARE(colonna(0), QStringList{""});
         QCOMPARE(label("lbCont"), QStringLiteral("Nessuna dichiarazione 770 da visualizzare"));
 
-        archivio().exec("DELETE FROM [770Testa]");
+        core::exec(archivio(), "DELETE FROM [770Testa]");
         QTest::mouseClick(control<QPushButton>("cmdTutti"), Qt::LeftButton);
         QCOMPARE(righe(), 1);
         QCOMPARE(riga(0), QStringList(11));
@@ -372,7 +373,8 @@ private slots:
         QCOMPARE(m_form->modificabile(), testo(riga, 10).isEmpty());
         // The module lists are the row's: as many items as its SY modules, or the grey one.
         const int sy =
-            archivio().scalar("SELECT COUNT(*) FROM [770SY] WHERE [Key770] = ?", {key}).toInt();
+            core::scalar(archivio(), "SELECT COUNT(*) FROM [770SY] WHERE [Key770] = ?", {key})
+                .toInt();
         QCOMPARE(control<QComboBox>("cbModuli_SY")->count(), qMax(sy, 1));
         if (tasti == QLatin1String("gam"))
             QCOMPARE(key, qint32(Gamma));
@@ -395,8 +397,8 @@ private slots:
     {
         const QString nome =
             QString("COSTRUZIONI E RISTRUTTURAZIONI GENERALI ").repeated(6).trimmed();
-        archivio().exec("UPDATE [770Testa] SET [Denominazione] = ? WHERE [Key770] = ?",
-                        {nome, qint32(AlfaPrimoInvio)});
+        core::exec(archivio(), "UPDATE [770Testa] SET [Denominazione] = ? WHERE [Key770] = ?",
+                   {nome, qint32(AlfaPrimoInvio)});
         m_form->show();
         QApplication::processEvents();
         const int larghezza = m_form->width();
@@ -432,12 +434,13 @@ private slots:
         m_grid->verticalScrollBar()->setValue(700);
         {
             core::UnitaDiLavoro lavoro(archivio(), {"770Testa", "TelematicoTestata"});
-            archivio().exec("UPDATE [770Testa] SET [Cognome] = 'ROSSINI' WHERE [Key770] = ?",
-                            {Rossi});
+            core::exec(archivio(), "UPDATE [770Testa] SET [Cognome] = 'ROSSINI' WHERE [Key770] = ?",
+                       {Rossi});
             testing::inserisciDichiarazione(5000, 0, "99999999999", "S", "NUOVA SRL");
-            archivio().exec("UPDATE [TelematicoTestata] SET [dataInvio] = '2017-05-20' "
-                            "WHERE [keyTestata] = ?",
-                            {FornituraElaborata});
+            core::exec(archivio(),
+                       "UPDATE [TelematicoTestata] SET [dataInvio] = '2017-05-20' "
+                       "WHERE [keyTestata] = ?",
+                       {FornituraElaborata});
             lavoro.commit();
         }
         QTRY_COMPARE(righe(), 12 + molte + 1);
@@ -467,7 +470,7 @@ private slots:
         QSignalSpy cambiato(&archivio(), &core::Archivio::cambiato);
         {
             core::UnitaDiLavoro lavoro(archivio(), {"ditte"});
-            archivio().exec("DELETE FROM [ditte]");
+            core::exec(archivio(), "DELETE FROM [ditte]");
             lavoro.commit();
         }
         // The commit is told, and whatever the register does about it, now or once the command
@@ -487,7 +490,7 @@ private slots:
         m_form->riempiCombo(AlfaPrimoInvio);
         const QStringList sy = moduli("cbModuli_SY");
         QCOMPARE(sy, QStringList{"Modulo nr. 1 di 1|1|white"});
-        archivio().exec("DROP TABLE [770SVcomuni]");
+        core::exec(archivio(), "DROP TABLE [770SVcomuni]");
         m_ui->expectMessage("in myComboFill()");
         m_form->riempiCombo(AlfaPrimoInvio);
         QVERIFY(m_ui->messages.last().text.startsWith(QStringLiteral("Error 3078 (")));
@@ -673,7 +676,7 @@ private slots:
         QTest::mouseClick(control<QPushButton>("cmdTutti"), Qt::LeftButton);
         QCOMPARE(righe(), 12);
         clickRow(rigaDi(AlfaPrimoInvio));
-        archivio().exec("ALTER TABLE [770Testa] RENAME TO [Via]");
+        core::exec(archivio(), "ALTER TABLE [770Testa] RENAME TO [Via]");
         m_ui->expectMessage("770Testa");
         QTest::mouseClick(control<QPushButton>("cmdTutti"), Qt::LeftButton);
         QVERIFY(m_ui->allConsumed());
@@ -696,9 +699,10 @@ private slots:
     // every other declaration is listed, those after it in name order too.
     void aBadRowIsNamedAndLeftOut()
     {
-        archivio().exec("UPDATE [770Testa] SET [NumInvio] = 9e999 WHERE [Key770] = ?", {Bianchi});
+        core::exec(archivio(), "UPDATE [770Testa] SET [NumInvio] = 9e999 WHERE [Key770] = ?",
+                   {Bianchi});
         testing::inserisciDichiarazione(0, 0, "09999999999", "S", "FUORI SCALA SRL");
-        archivio().exec("UPDATE [770Testa] SET [Key770] = 3000000000 WHERE [Key770] = 0");
+        core::exec(archivio(), "UPDATE [770Testa] SET [Key770] = 3000000000 WHERE [Key770] = 0");
         m_ui->expectMessage("Dichiarazioni non elencate, perché un loro dato non è leggibile:\n"
                             "BIANCHI ANNA (BNCNNA75B41F205X), Key770 4, campo NumInvio: "
                             "Errore nr. 6 Overflow\n"
@@ -848,12 +852,12 @@ private:
     // Companies "DITTA n" with keys from 100: a list long enough to fill in several turns.
     static int aggiungiDichiarazioni(int numero)
     {
-        archivio().exec(
-            "INSERT INTO [770Testa] ([Key770], [NumInvio], [CodFiscDichiarante], [Tipodit], "
-            "[Denominazione], [Cognome], [Nome], [Creaz]) "
-            "WITH RECURSIVE k(x) AS (SELECT 100 UNION ALL SELECT x + 1 FROM k WHERE x < ?) "
-            "SELECT x, 0, printf('%011d', x), 'S', 'DITTA ' || x, '', '', 'M' FROM k",
-            {100 + numero - 1});
+        core::exec(archivio(),
+                   "INSERT INTO [770Testa] ([Key770], [NumInvio], [CodFiscDichiarante], [Tipodit], "
+                   "[Denominazione], [Cognome], [Nome], [Creaz]) "
+                   "WITH RECURSIVE k(x) AS (SELECT 100 UNION ALL SELECT x + 1 FROM k WHERE x < ?) "
+                   "SELECT x, 0, printf('%011d', x), 'S', 'DITTA ' || x, '', '', 'M' FROM k",
+                   {100 + numero - 1});
         return numero;
     }
 

@@ -1,4 +1,5 @@
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "lib/fixture_archive.h"
@@ -51,8 +52,8 @@ private slots:
         aperto = &m_folder->archivio();
         testing::fornitureOgniTreDichiarazioni(dichiarazioni);
         // One firm that a search finds alone.
-        archivio().exec("UPDATE [770Testa] SET [Denominazione] = 'ZETA UNICA SRL' "
-                        "WHERE [Key770] = (SELECT MAX([Key770]) FROM [770Testa])");
+        core::exec(archivio(), "UPDATE [770Testa] SET [Denominazione] = 'ZETA UNICA SRL' "
+                               "WHERE [Key770] = (SELECT MAX([Key770]) FROM [770Testa])");
     }
 
     void cleanupTestCase()

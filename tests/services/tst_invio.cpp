@@ -1,6 +1,7 @@
 #include "sitoprova.h"
 
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/copiaarchivio.h"
 #include "core/database.h"
 #include "core/db.h"
@@ -168,7 +169,7 @@ private slots:
     void everyInstallationUploadsItsOwnCopy()
     {
         const qint64 nostre =
-            m_folder->archivio().scalar("SELECT COUNT(*) FROM [770Testa]").toLongLong();
+            core::scalar(m_folder->archivio(), "SELECT COUNT(*) FROM [770Testa]").toLongLong();
         QVERIFY(nostre > 0);
         ScriptedUi ui;
         ui.expectMessage("File inviato correttamente");
@@ -318,8 +319,8 @@ private slots:
         ui.expectMessage("Operazione di invio database completata");
         services::avvisoInvioDB(m_folder->archivio(), 0, "12/12/2026");
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
-        QCOMPARE(m_folder->archivio()
-                     .scalar("SELECT [DataInvioDB] FROM [MyParametri] WHERE [mykey] = 1")
+        QCOMPARE(core::scalar(m_folder->archivio(),
+                              "SELECT [DataInvioDB] FROM [MyParametri] WHERE [mykey] = 1")
                      .toString(),
                  QStringLiteral("12/12/2026"));
         QVERIFY(QFile::exists(remoto()));

@@ -1,6 +1,7 @@
 #include "sitoprova.h"
 
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "lib/programfolder.h"
@@ -36,7 +37,8 @@ class tst_messaggio : public QObject
     void memorizzato(const QVariant &id, const QVariant &nrVedi, const QVariant &nrVisto,
                      const QVariant &testo)
     {
-        m_folder->archivio().exec(
+        core::exec(
+            m_folder->archivio(),
             "UPDATE [MsgCircolari] SET [idMsg] = ?, [nrVedi] = ?, [nrVisto] = ?, [Testo] = ? "
             "WHERE [myKey] = 1",
             {id, nrVedi, nrVisto, testo});
@@ -196,7 +198,7 @@ private slots:
 
     void missingRowShowsAndStoresNothing()
     {
-        m_folder->archivio().exec("DELETE FROM [MsgCircolari]");
+        core::exec(m_folder->archivio(), "DELETE FROM [MsgCircolari]");
         fileLocale("9\n1\nnuovo\n");
         ScriptedUi ui;
         services::scaricaMessaggio(m_folder->archivio());

@@ -1,4 +1,5 @@
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/connessione.h"
 #include "core/copiaarchivio.h"
 #include "core/database.h"
@@ -232,7 +233,7 @@ class tst_salvataggio : public QObject
 
     qint64 dichiarazioni()
     {
-        return m_folder->archivio().scalar("SELECT COUNT(*) FROM [770Testa]").toLongLong();
+        return core::scalar(m_folder->archivio(), "SELECT COUNT(*) FROM [770Testa]").toLongLong();
     }
 
 private slots:
@@ -338,7 +339,7 @@ private slots:
         QCOMPARE(QFileInfo(f.database).canonicalFilePath(), reale);
         QVERIFY(contenuto(reale) == contenuto(f.compatto));
         QVERIFY(!QFileInfo::exists(f.database + ".nuovo"));
-        m_folder->archivio().exec("DELETE FROM [770Testa] WHERE [Key770] = 1");
+        core::exec(m_folder->archivio(), "DELETE FROM [770Testa] WHERE [Key770] = 1");
         core::chiudiDatabase(m_folder->archivio());
         QVERIFY(archivioIntegro(reale, count - 1));
         QVERIFY(archivioIntegro(f.slotA, count));
@@ -349,9 +350,9 @@ private slots:
     void aWalArchiveIsSaved()
     {
         const services::FileSalvataggio f = services::fileSalvataggio();
-        QCOMPARE(m_folder->archivio().scalar("PRAGMA journal_mode = WAL").toString(),
+        QCOMPARE(core::scalar(m_folder->archivio(), "PRAGMA journal_mode = WAL").toString(),
                  QStringLiteral("wal"));
-        m_folder->archivio().exec("DELETE FROM [770Testa] WHERE [Key770] = 1");
+        core::exec(m_folder->archivio(), "DELETE FROM [770Testa] WHERE [Key770] = 1");
         const qint64 count = dichiarazioni();
         QVERIFY(QFileInfo(f.database + "-wal").size() > 0);
         ScriptedUi ui;
@@ -360,7 +361,7 @@ private slots:
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QVERIFY(!platform::programEnding());
         QCOMPARE(dichiarazioni(), count);
-        QCOMPARE(m_folder->archivio().scalar("PRAGMA journal_mode").toString(),
+        QCOMPARE(core::scalar(m_folder->archivio(), "PRAGMA journal_mode").toString(),
                  QStringLiteral("wal"));
         core::chiudiDatabase(m_folder->archivio());
         QVERIFY(!QFileInfo::exists(f.database + "-wal"));
@@ -533,7 +534,7 @@ private slots:
         QString detto;
         int numero = 0;
         try {
-            m_folder->archivio().exec("DELETE FROM [770Testa] WHERE [Key770] = 1");
+            core::exec(m_folder->archivio(), "DELETE FROM [770Testa] WHERE [Key770] = 1");
         } catch (const core::errors::AppError &errore) {
             detto = errore.description();
             numero = errore.number();
@@ -646,7 +647,7 @@ private slots:
     {
         QFETCH(bool, primaDelSalvataggio);
         const qint64 count = dichiarazioni();
-        m_folder->archivio().exec("CREATE TABLE [scritture] ([valore] INTEGER)");
+        core::exec(m_folder->archivio(), "CREATE TABLE [scritture] ([valore] INTEGER)");
         const services::FileSalvataggio f = services::fileSalvataggio();
         AltraIstanza altra(f.database);
         if (primaDelSalvataggio) {

@@ -1,4 +1,5 @@
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "core/globals.h"
@@ -29,7 +30,7 @@ const QString kSvuota = "ATTENZIONE! Questo comando cancella tutti i 770 esisten
 
 qint64 righe(const core::Archivio &archivio, const QString &table)
 {
-    return core::db::scalar(archivio.connessione(),
+    return core::db::scalar(core::connessione(archivio),
                             QStringLiteral("SELECT COUNT(*) FROM [%1]").arg(table))
         .toLongLong();
 }
@@ -47,9 +48,9 @@ class tst_servizi : public QObject
 
     void fornitore()
     {
-        m_folder->archivio().exec(
-            "INSERT INTO [770forn] ([IdeForn], [TipForn], [CodFiscIncaricato]) VALUES (1, "
-            "'P', 'RSSMRA80A01H501U')");
+        core::exec(m_folder->archivio(),
+                   "INSERT INTO [770forn] ([IdeForn], [TipForn], [CodFiscIncaricato]) VALUES (1, "
+                   "'P', 'RSSMRA80A01H501U')");
     }
 
 private slots:
@@ -155,8 +156,9 @@ private slots:
     {
         fornitore();
         // A table that cannot be emptied: every statement before it is undone.
-        m_folder->archivio().exec("CREATE TRIGGER [blocca] BEFORE DELETE ON [TelematicoTestata] "
-                                  "BEGIN SELECT RAISE(ABORT, 'tabella bloccata'); END");
+        core::exec(m_folder->archivio(),
+                   "CREATE TRIGGER [blocca] BEFORE DELETE ON [TelematicoTestata] "
+                   "BEGIN SELECT RAISE(ABORT, 'tabella bloccata'); END");
         const qint64 dichiarazioni = righe(m_folder->archivio(), "770Testa");
         QVERIFY(righe(m_folder->archivio(), "TelematicoTestata") > 0);
         ScriptedUi ui;
@@ -174,13 +176,13 @@ private slots:
 
     void nullRepairFromTheScreen()
     {
-        m_folder->archivio().exec("UPDATE [770Testa] SET [Cognome] = NULL");
+        core::exec(m_folder->archivio(), "UPDATE [770Testa] SET [Cognome] = NULL");
         ScriptedUi ui;
         ui.expectMessage("ATTENZIONE!! Utilizzare questa utility solo quando ");
         ui.expectMessage("Confermi il ripristino del DataBase?", platform::vbNo);
         click("cmdNull");
-        QCOMPARE(m_folder->archivio()
-                     .scalar("SELECT COUNT(*) FROM [770Testa] WHERE [Cognome] IS NULL")
+        QCOMPARE(core::scalar(m_folder->archivio(),
+                              "SELECT COUNT(*) FROM [770Testa] WHERE [Cognome] IS NULL")
                      .toLongLong(),
                  righe(m_folder->archivio(), "770Testa"));
         ui.expectMessage("ATTENZIONE!! Utilizzare questa utility solo quando ");
@@ -188,8 +190,8 @@ private slots:
         ui.expectMessage("Ripristino DataBase terminato!!");
         click("cmdNull");
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
-        QCOMPARE(m_folder->archivio()
-                     .scalar("SELECT COUNT(*) FROM [770Testa] WHERE [Cognome] IS NULL")
+        QCOMPARE(core::scalar(m_folder->archivio(),
+                              "SELECT COUNT(*) FROM [770Testa] WHERE [Cognome] IS NULL")
                      .toLongLong(),
                  0);
     }
@@ -198,7 +200,7 @@ private slots:
     // ended repair.
     void aNullRepairThatCannotWriteIsSaidOnce()
     {
-        m_folder->archivio().exec("UPDATE [770Testa] SET [Cognome] = NULL");
+        core::exec(m_folder->archivio(), "UPDATE [770Testa] SET [Cognome] = NULL");
         ScriptedUi ui;
         ui.expectMessage("ATTENZIONE!! Utilizzare questa utility solo quando ");
         ui.expectMessage("Confermi il ripristino del DataBase?", platform::vbYes);

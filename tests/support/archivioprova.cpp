@@ -1,5 +1,6 @@
 #include "support/archivioprova.h"
 
+#include "core/archivio_sql.h"
 #include "core/db.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
@@ -25,7 +26,8 @@ ArchivioDiProva::~ArchivioDiProva()
 
 QVariant cella(const QString &tabella, const QString &colonna, qint32 key, int modulo)
 {
-    return testing::archivio().scalar(
+    return core::scalar(
+        testing::archivio(),
         QStringLiteral("SELECT [%1] FROM [%2] WHERE [Key770] = ?%3")
             .arg(colonna, tabella, modulo ? QStringLiteral(" AND [Modulo] = ?") : QString()),
         modulo ? QVariantList{key, modulo} : QVariantList{key});

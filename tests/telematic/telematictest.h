@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "core/globals.h"
@@ -46,22 +47,25 @@ inline QList<Slot> slotDi(const QString &riga)
 inline void cella(core::Archivio &archivio, const QString &tabella, qint32 key, int modulo,
                   const QString &nome, const QVariant &valore)
 {
-    archivio.exec("UPDATE [" + tabella + "] SET [" + nome +
-                      "] = ? WHERE [Key770] = ? AND [Modulo] = ?",
-                  {valore, key, modulo});
+    core::exec(archivio,
+               "UPDATE [" + tabella + "] SET [" + nome +
+                   "] = ? WHERE [Key770] = ? AND [Modulo] = ?",
+               {valore, key, modulo});
 }
 
 inline void fornitore(core::Archivio &archivio, qint32 ide, const QString &tipo,
                       const QString &codFisc, const QString &firma, const QString &iscrizione)
 {
-    archivio.exec("INSERT INTO [770forn] ([IdeForn], [TipForn], [CodFiscIncaricato], "
-                  "[FirmaIncaricato], [Numiscrizcaf]) VALUES (?, ?, ?, ?, ?)",
-                  {ide, tipo, codFisc, firma, iscrizione});
+    core::exec(archivio,
+               "INSERT INTO [770forn] ([IdeForn], [TipForn], [CodFiscIncaricato], "
+               "[FirmaIncaricato], [Numiscrizcaf]) VALUES (?, ?, ?, ?, ?)",
+               {ide, tipo, codFisc, firma, iscrizione});
 }
 
 inline QVariant testa(const core::Archivio &archivio, qint32 key, const QString &colonna)
 {
-    return archivio.scalar("SELECT [" + colonna + "] FROM [770Testa] WHERE [Key770] = ?", {key});
+    return core::scalar(archivio, "SELECT [" + colonna + "] FROM [770Testa] WHERE [Key770] = ?",
+                        {key});
 }
 
 // The 1900-byte records of a file's bytes, as text.
@@ -115,7 +119,8 @@ public:
     {
         m_connessione = QObject::connect(
             &archivio, &core::Archivio::cambiato, [this, &archivio](const QStringList &tabelle) {
-                annunci.push_back({tabelle, sqlite3_get_autocommit(archivio.handle()) == 0});
+                annunci.push_back(
+                    {tabelle, sqlite3_get_autocommit(core::connessione(archivio).handle()) == 0});
             });
     }
     ~Ascolto() { QObject::disconnect(m_connessione); }

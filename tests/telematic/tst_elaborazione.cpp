@@ -1,3 +1,4 @@
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "declaration/elaborazionefornitura.h"
 #include "declaration/elencoditte.h"
@@ -31,7 +32,7 @@ core::Archivio *inProva = nullptr;
 
 QVariant valore(const QString &sql, const QVariantList &parametri = {})
 {
-    return inProva->scalar(sql, parametri);
+    return core::scalar(*inProva, sql, parametri);
 }
 
 int righe(const QString &tabella)
@@ -43,8 +44,8 @@ int righe(const QString &tabella)
 QStringList dettaglio()
 {
     QStringList out;
-    core::db::Reader q = inProva->exec("SELECT [keyTestata], [Key770], [DA000000] FROM "
-                                       "[TelematicoDettaglio] ORDER BY rowid");
+    core::db::Reader q = core::exec(*inProva, "SELECT [keyTestata], [Key770], [DA000000] FROM "
+                                              "[TelematicoDettaglio] ORDER BY rowid");
     while (q.next())
         out << QStringLiteral("%1|%2|%3")
                    .arg(q.value(0).toInt())
@@ -106,9 +107,10 @@ class TestElaborazione : public QObject
         for (qint32 key : keys)
             s.ditte << SceltaFornitura::Ditta{
                 key,
-                declaration::numeroInvioDi(inProva->scalar("SELECT [NumInvio] FROM [770Testa] "
-                                                           "WHERE [Key770] = ?",
-                                                           {key})),
+                declaration::numeroInvioDi(core::scalar(*inProva,
+                                                        "SELECT [NumInvio] FROM [770Testa] "
+                                                        "WHERE [Key770] = ?",
+                                                        {key})),
                 declaration::codFisc770(*inProva, key)};
         s.cfIntermediario = CfCaf;
         s.descrizione = descrizione;
@@ -172,7 +174,7 @@ private slots:
         QCOMPARE(records.at(1).mid(1, 11), QStringLiteral("05555555555"));
         QCOMPARE(avanzamento, (QList<qsizetype>{1, 2, 3}));
         // The next supply takes the next key, whatever was deleted below the highest.
-        core::db::exec(inProva->connessione(),
+        core::db::exec(core::connessione(*inProva),
                        "DELETE FROM [TelematicoTestata] WHERE [keyTestata] = 1");
         m_ui->expectMessage(QStringLiteral("Elaborazione Terminata!"));
         QCOMPARE(elaborazione.elabora(scelta({Sconto1000}, "ALTRA")), EsitoElaborazione::Terminata);
@@ -481,7 +483,7 @@ private slots:
         QFETCH(QString, colonna);
         QFETCH(QString, nome);
         QFETCH(QString, parte);
-        core::db::exec(inProva->connessione(),
+        core::db::exec(core::connessione(*inProva),
                        "UPDATE [770Testa] SET [" + colonna + "] = ? WHERE [Key770] = ?",
                        {nome, Sconto1000});
         declaration::supply::ElaborazioneFornitura elaborazione(*inProva);
@@ -621,7 +623,7 @@ private slots:
 
         // Two supplies recorded before the names were kept apart: cancelling one keeps the file
         // the other one still names.
-        core::db::exec(inProva->connessione(),
+        core::db::exec(core::connessione(*inProva),
                        "INSERT INTO [TelematicoTestata] ([keyTestata], "
                        "[Descrizione], [flagInvio]) VALUES (9, ' GIUGNO', 0)");
         m_ui->expectMessage(QStringLiteral("Vuoi cancellare la fornitura GIUGNO ?"),
@@ -771,8 +773,9 @@ private slots:
               {Rossi, "333", QVariant()},
               {Gamma, "", "gamma@x.it"},
               {Caffe, "999", "caffe@x.it"}})
-            inProva->exec("INSERT INTO [ditte] ([cditta], [Cellula], [email]) VALUES (?, ?, ?)",
-                          {key, cellulare, email});
+            core::exec(*inProva,
+                       "INSERT INTO [ditte] ([cditta], [Cellula], [email]) VALUES (?, ?, ?)",
+                       {key, cellulare, email});
         QStringList visti;
         for (const declaration::supply::RigaDitte &riga :
              caricaditte(*inProva, declaration::supply::ElaborateNonInviate, utente))
@@ -784,8 +787,8 @@ private slots:
 
     void elencoVuoto()
     {
-        core::db::exec(inProva->connessione(), "DELETE FROM [770Testa]");
-        core::db::exec(inProva->connessione(), "DELETE FROM [TelematicoDettaglio]");
+        core::db::exec(core::connessione(*inProva), "DELETE FROM [770Testa]");
+        core::db::exec(core::connessione(*inProva), "DELETE FROM [TelematicoDettaglio]");
         m_ui->expectMessage(QStringLiteral("Nessun 770 elaborato!"));
         QVERIFY(declaration::supply::caricaditte(*inProva, declaration::supply::DaElaborare, utente)
                     .isEmpty());

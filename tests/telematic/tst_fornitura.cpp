@@ -1,3 +1,4 @@
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/globals.h"
 #include "lib/fornitura_generata.h"
@@ -68,7 +69,7 @@ private slots:
         testing::impostaTesta(1, "ProgrModulo", 1);
         testing::inserisciDichiarazione(2, 0, CfRossi, "P", " ", "ROSSI", "MARIO");
         testing::impostaTesta(2, "DataNasc", "01011980");
-        core::db::exec(archivio().connessione(),
+        core::db::exec(core::connessione(archivio()),
                        "INSERT INTO [770forn] ([IdeForn], [TipForn], [CodFiscIncaricato], "
                        "[FirmaIncaricato], [Numiscrizcaf]) VALUES (1, 'C', ?, 'CAF NORD', '123')",
                        {CfCaf});
@@ -404,7 +405,7 @@ private slots:
     {
         QFETCH(QString, impostazione);
         QFETCH(QString, atteso);
-        archivio().exec("UPDATE [770Testa] SET " + impostazione + " WHERE [Key770] = 1");
+        core::exec(archivio(), "UPDATE [770Testa] SET " + impostazione + " WHERE [Key770] = 1");
         try {
             scriviFileTelematico(archivio(), m_path, {1}, {"10", 0, CfCaf, QDate(2017, 6, 30)},
                                  Software);
@@ -418,8 +419,8 @@ private slots:
     // Boxes of 0 and 1, and "X", are filed as they are.
     void flagsWithinTheirValuesAreFiled()
     {
-        archivio().exec("UPDATE [770Testa] SET [Conferma] = 1, [DichiarCorrett] = 0, "
-                        "[CertifLavDip] = 'X', [EventiEccez] = 7 WHERE [Key770] = 1");
+        core::exec(archivio(), "UPDATE [770Testa] SET [Conferma] = 1, [DichiarCorrett] = 0, "
+                               "[CertifLavDip] = 'X', [EventiEccez] = 7 WHERE [Key770] = 1");
         scriviFileTelematico(archivio(), m_path, {1, 2}, {"10", 0, CfCaf, QDate(2017, 6, 30)},
                              Software);
         const QStringList file = records(leggi(m_path));
@@ -476,7 +477,7 @@ private slots:
         synthetic::generaArchivio(folder.databasePath(), 40, 3);
         testing::preparaFornitura(folder.databasePath());
         folder.open();
-        const auto imposta = [&folder](const QString &sql) { folder.archivio().exec(sql); };
+        const auto imposta = [&folder](const QString &sql) { core::exec(folder.archivio(), sql); };
         imposta("UPDATE [770Testa] SET [Denominazione] = 'CAFFÈ ÀLFA SRL' WHERE [Key770] = "
                 "(SELECT MIN([Key770]) FROM [770Testa] WHERE [Tipodit] = 'S')");
         imposta("UPDATE [770Testa] SET [Cognome] = 'NICOLÒ' WHERE [Key770] = "
@@ -510,7 +511,7 @@ private slots:
         const telematictest::Ascolto ascolto(archivio());
         std::optional<core::db::Transaction> transazione;
         if (inTransazione)
-            transazione.emplace(archivio().connessione());
+            transazione.emplace(core::connessione(archivio()));
         if (file)
             scriviFileTelematico(archivio(), m_path, {1, 2}, {"10", 0, CfCaf, QDate(2017, 6, 30)},
                                  Software);
@@ -545,7 +546,7 @@ private slots:
         cella(archivio(), "770STerario", 2, 4, "ST002002", 10.0);
         if (senzaIndice)
             for (const char *indice : {"ix770SXModulo", "ix770STerarioModulo", "ix770SYModulo"})
-                core::db::exec(archivio().connessione(),
+                core::db::exec(core::connessione(archivio()),
                                QStringLiteral("DROP INDEX [%1]").arg(indice));
         const Mittente mittente{"10", 0, CfCaf, QDate(2017, 6, 30)};
         scriviFileTelematico(archivio(), m_path, keys, mittente, Software);

@@ -1,4 +1,5 @@
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/database.h"
 #include "core/globals.h"
 #include "core/db.h"
@@ -56,7 +57,7 @@ protected:
 
 int dichiarazioni(const core::Archivio &archivio)
 {
-    return archivio.scalar("SELECT count(*) FROM [770Testa]").toInt();
+    return core::scalar(archivio, "SELECT count(*) FROM [770Testa]").toInt();
 }
 
 } // namespace
@@ -104,7 +105,8 @@ private slots:
         QCOMPARE(label("lblCorrente"), "5");
         QCOMPARE(label("lblperc"), "100%");
         QCOMPARE(dichiarazioni(m_folder->archivio()), 1);
-        QCOMPARE(m_folder->archivio().scalar("SELECT [SY016001] FROM [770SY]").toString(), "X");
+        QCOMPARE(core::scalar(m_folder->archivio(), "SELECT [SY016001] FROM [770SY]").toString(),
+                 "X");
         QVERIFY(m_form->findChild<QPushButton *>("cmdElabora")->isEnabled());
     }
 
@@ -113,7 +115,7 @@ private slots:
     void riparazioneFallitaDettaUnaVolta()
     {
         // The rebuild of the firm's lines, over two modules, leaves Nulls for the repair.
-        const core::db::Connection &cn = m_folder->archivio().connessione();
+        const core::db::Connection &cn = core::connessione(m_folder->archivio());
         core::db::exec(cn, "CREATE TRIGGER [rifiuta] BEFORE UPDATE ON [770STerario] "
                            "BEGIN SELECT RAISE(ABORT, 'archivio rifiutato'); END");
         scrivi(m_path, {recordA(), recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}}),
@@ -153,8 +155,8 @@ private slots:
         m_ui->expectMessage(Terminata);
         elabora();
         QCOMPARE(m_ui->messages.size(), 3); // another workstation saved during each
-        QCOMPARE(m_folder->archivio()
-                     .scalar("SELECT SUM([SX004007]) || '|' || SUM([SX004006]) FROM [770SX]")
+        QCOMPARE(core::scalar(m_folder->archivio(),
+                              "SELECT SUM([SX004007]) || '|' || SUM([SX004006]) FROM [770SX]")
                      .toString(),
                  "300.0|0.0");
     }
@@ -186,7 +188,8 @@ private slots:
         QVERIFY(corrente.disegni > 0);
         QCOMPARE(label("lblCorrente"), QString::number(records.size()));
         QCOMPARE(label("lblperc"), "100%");
-        QCOMPARE(m_folder->archivio().scalar("SELECT COUNT(*) FROM [770SY]").toInt(), moduli);
+        QCOMPARE(core::scalar(m_folder->archivio(), "SELECT COUNT(*) FROM [770SY]").toInt(),
+                 moduli);
     }
 
     // While the run's own notices and questions are on screen the window stays open and
@@ -226,7 +229,8 @@ private slots:
         QCOMPARE(durante, QStringList({"Attenzione|0|0|0", "Per \"ALFA |0|0|0"}));
         QVERIFY(m_form->isVisible());
         QCOMPARE(dichiarazioni(m_folder->archivio()), 1);
-        QCOMPARE(m_folder->archivio().scalar("SELECT [SX004006] FROM [770SX]").toDouble(), 100.0);
+        QCOMPARE(core::scalar(m_folder->archivio(), "SELECT [SX004006] FROM [770SX]").toDouble(),
+                 100.0);
         m_ui->duranteMessaggio = sonda;
         esci(m_form.get());
         QVERIFY(!m_form->isVisible());
@@ -265,9 +269,9 @@ private slots:
         QCOMPARE(m_ui->messages.size(), 3);
         QCOMPARE(dichiarazioni(m_folder->archivio()), 2);
         QCOMPARE(
-            m_folder->archivio()
-                .scalar("SELECT group_concat([CodFiscDichiarante]) FROM (SELECT * FROM [770Testa] "
-                        "ORDER BY [Key770])")
+            core::scalar(m_folder->archivio(),
+                         "SELECT group_concat([CodFiscDichiarante]) FROM (SELECT * FROM [770Testa] "
+                         "ORDER BY [Key770])")
                 .toString(),
             cfRossi + "," + CfAlfa);
     }

@@ -1,4 +1,5 @@
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/db.h"
 #include "core/errors.h"
@@ -38,7 +39,7 @@ core::Archivio *inProva = nullptr;
 
 QVariant valore(const QString &sql, const QVariantList &valori = {})
 {
-    return inProva->scalar(sql, valori);
+    return core::scalar(*inProva, sql, valori);
 }
 
 int righe(const QString &tabella, qint32 key)
@@ -50,9 +51,10 @@ QList<qint32> chiavi(const QString &cf)
 {
     QList<qint32> out;
     core::db::Reader q =
-        inProva->exec("SELECT [Key770] FROM [770Testa] WHERE [CodFiscDichiarante] = ? "
-                      "ORDER BY [Key770]",
-                      {cf});
+        core::exec(*inProva,
+                   "SELECT [Key770] FROM [770Testa] WHERE [CodFiscDichiarante] = ? "
+                   "ORDER BY [Key770]",
+                   {cf});
     while (q.next())
         out << q.value(0).toInt();
     return out;
@@ -62,9 +64,10 @@ QList<int> invii(const QString &cf)
 {
     QList<int> out;
     core::db::Reader q =
-        inProva->exec("SELECT [NumInvio] FROM [770Testa] WHERE [CodFiscDichiarante] = ? "
-                      "ORDER BY [NumInvio]",
-                      {cf});
+        core::exec(*inProva,
+                   "SELECT [NumInvio] FROM [770Testa] WHERE [CodFiscDichiarante] = ? "
+                   "ORDER BY [NumInvio]",
+                   {cf});
     while (q.next())
         out << q.value(0).toInt();
     return out;
@@ -76,9 +79,9 @@ QStringList archivio()
 {
     QStringList out;
     for (const QString &tabella : core::columns::declarationTables()) {
-        core::db::Reader q =
-            inProva->exec("SELECT k.[CodFiscDichiarante] || '/' || k.[NumInvio] AS chi, "
-                          "t.* FROM [" +
+        core::db::Reader q = core::exec(
+            *inProva, "SELECT k.[CodFiscDichiarante] || '/' || k.[NumInvio] AS chi, "
+                      "t.* FROM [" +
                           tabella + "] t LEFT JOIN [770Testa] k ON k.[Key770] = t.[Key770]");
         const QSqlRecord record = q.record();
         while (q.next()) {
@@ -207,7 +210,7 @@ private slots:
     // The import leaves the connection's temporary storage as it found it.
     void memoriaTemporaneaRimessa()
     {
-        core::db::exec(inProva->connessione(), "PRAGMA temp_store = FILE");
+        core::db::exec(core::connessione(*inProva), "PRAGMA temp_store = FILE");
         importa(*inProva, {recordA(), recordB(CfAlfa), recordZ()});
         QCOMPARE(chiavi(CfAlfa), QList<qint32>{1});
         QCOMPARE(valore("PRAGMA temp_store").toInt(), 1);
@@ -445,7 +448,7 @@ private slots:
     {
         testing::inserisciDichiarazione(1, 0, CfAlfa, "S", "ALFA VECCHIA");
         testing::inserisciModulo("770SX", 1, 1, {{"SX004006", 10.0}});
-        core::db::exec(inProva->connessione(),
+        core::db::exec(core::connessione(*inProva),
                        "CREATE TRIGGER guasto BEFORE INSERT ON [770SX] WHEN NEW.[SX004006] = 999 "
                        "BEGIN SELECT RAISE(ABORT, 'disco pieno'); END");
         declaration::supply::EsitoImportazione esito;
@@ -475,7 +478,7 @@ private slots:
     // against: the next sending of the same firm takes the number and key the undone one had.
     void dittaAnnullataNelloStessoFile()
     {
-        core::db::exec(inProva->connessione(),
+        core::db::exec(core::connessione(*inProva),
                        "CREATE TRIGGER guasto BEFORE INSERT ON [770SX] WHEN NEW.[SX004006] = 999 "
                        "BEGIN SELECT RAISE(ABORT, 'disco pieno'); END");
         EsitoImportazione esito;
@@ -599,7 +602,7 @@ private slots:
             const QVariant rossi =
                 valore("SELECT [Key770] FROM [770Testa] WHERE [CodFiscDichiarante] = ?", {CfRossi});
             for (const QVariant &sx : {chiave, rossi})
-                core::db::exec(inProva->connessione(),
+                core::db::exec(core::connessione(*inProva),
                                "INSERT INTO [770SX] ([Key770], [Modulo], [SX004002]) VALUES (?, "
                                "9, 0)",
                                {sx});
@@ -1864,25 +1867,25 @@ void ogniCarattereDelloScrittore()
     testing::preparaFornitura(origine->databasePath());
     origine->open();
     inProva = &origine->archivio();
-    core::db::Reader ditte = core::db::exec(inProva->connessione(),
+    core::db::Reader ditte = core::db::exec(core::connessione(*inProva),
                                             "SELECT [Key770] FROM [770Testa] WHERE [Tipodit] = 'S' "
                                             "ORDER BY [Key770]");
     for (const QString &nome : nomi) {
         QVERIFY(ditte.next());
         testing::impostaTesta(ditte.value(0).toInt(), "Denominazione", nome);
     }
-    core::db::Reader linee = core::db::exec(inProva->connessione(),
+    core::db::Reader linee = core::db::exec(core::connessione(*inProva),
                                             "SELECT rowid, [Key770] FROM [770STerario] WHERE "
                                             "trim(coalesce([ST002001], '')) <> '' ORDER BY rowid");
     for (const QString &nota : note) {
         QVERIFY(linee.next());
-        core::db::exec(inProva->connessione(),
+        core::db::exec(core::connessione(*inProva),
                        "UPDATE [770STerario] SET [ST002010] = ? WHERE rowid = ?",
                        {nota, linee.value(0)});
     }
     const auto letti = [] {
         QStringList out;
-        core::db::Reader q = core::db::exec(inProva->connessione(),
+        core::db::Reader q = core::db::exec(core::connessione(*inProva),
                                             "SELECT [Denominazione] FROM [770Testa] UNION ALL "
                                             "SELECT [ST002010] FROM [770STerario]");
         while (q.next())

@@ -1,4 +1,5 @@
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "core/schema.h"
@@ -28,7 +29,7 @@ core::Archivio *inProva = nullptr;
 
 QVariant valore(const QString &sql, const QVariantList &valori = {})
 {
-    return inProva->scalar(sql, valori);
+    return core::scalar(*inProva, sql, valori);
 }
 
 QByteArray impronta(const QString &path)
@@ -77,7 +78,7 @@ private slots:
     void fornitori()
     {
         testing::inserisciDichiarazione(1, 0, "01234567890", "S", "ALFA");
-        core::db::exec(inProva->connessione(),
+        core::db::exec(core::connessione(*inProva),
                        "INSERT INTO [770forn] ([IdeForn], [TipForn], [CodFiscIncaricato], "
                        "[FirmaIncaricato], [Numiscrizcaf]) VALUES (1, 'C', 'CAFCAF60A01F205Z', "
                        "'CAF NORD', '123'), (7, 'X', 'VRDLGU70A01H501Z', 'VECCHIA', '9')");
@@ -92,7 +93,7 @@ private slots:
         QCOMPARE(impronta(m_precedente), prima);
         auto riga = [](int ide) {
             core::db::Reader q =
-                core::db::exec(inProva->connessione(),
+                core::db::exec(core::connessione(*inProva),
                                "SELECT [TipForn], [CodFiscIncaricato], [FirmaIncaricato], "
                                "[Numiscrizcaf] FROM [770forn] WHERE [IdeForn] = ?",
                                {ide});
@@ -211,9 +212,10 @@ private slots:
                            {QString(60, 'X')});
         });
         QVERIFY(!declaration::supply::importaFornitoriPrecedenti(*inProva, m_precedente, utente));
-        core::db::Reader q = core::db::exec(
-            inProva->connessione(), "SELECT [IdeForn], [CodFiscIncaricato], "
-                                    "coalesce([FirmaIncaricato], '-') FROM [770forn] ORDER BY 1");
+        core::db::Reader q =
+            core::db::exec(core::connessione(*inProva),
+                           "SELECT [IdeForn], [CodFiscIncaricato], "
+                           "coalesce([FirmaIncaricato], '-') FROM [770forn] ORDER BY 1");
         QStringList righe;
         while (q.next())
             righe << QStringList{q.value(0).toString(), q.value(1).toString(),

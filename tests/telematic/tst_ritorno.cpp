@@ -1,4 +1,5 @@
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/database.h"
 #include "core/db.h"
 #include "declaration/importazione.h"
@@ -49,8 +50,8 @@ private slots:
         testing::preparaFornitura(origine->databasePath());
         origine->open();
         // One field that the import sets to 0 whatever the file holds.
-        origine->archivio().exec(
-            "UPDATE [770Testa] SET [situazioniParticolari] = 5 WHERE [Key770] = 1");
+        core::exec(origine->archivio(),
+                   "UPDATE [770Testa] SET [situazioniParticolari] = 5 WHERE [Key770] = 1");
         primo = testing::scriviFornituraCompleta(file);
         origine->close();
         QVERIFY(primo.size() > 300 * declaration::supply::LunghezzaRecord);

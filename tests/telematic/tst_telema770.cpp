@@ -1,4 +1,5 @@
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/globals.h"
 #include "masterdata/caselladata.h"
@@ -330,14 +331,14 @@ private slots:
         testing::utente::scrivi(control<QLineEdit>("txtDescrTelematico"), "IMPEGNO");
         const std::optional<QDate> giorno = data->data();
         const QString forniture = QStringLiteral("SELECT COUNT(*) FROM [TelematicoTestata]");
-        const int prima = m_folder->archivio().scalar(forniture).toInt();
+        const int prima = core::scalar(m_folder->archivio(), forniture).toInt();
         if (!giorno) {
             // A part of a date is said when the supply would file it, and nothing is filed.
             m_ui->expectMessage(
                 QStringLiteral("La data inserita (%1) non è valida.").arg(mostrata));
             QTest::mouseClick(control<QPushButton>("cmelabo"), Qt::LeftButton);
             QVERIFY(!QFile::exists(m_folder->file("770S17/IMPEGNO.text")));
-            QCOMPARE(m_folder->archivio().scalar(forniture).toInt(), prima);
+            QCOMPARE(core::scalar(m_folder->archivio(), forniture).toInt(), prima);
             QCOMPARE(QApplication::focusWidget(), data);
             return;
         }
@@ -349,10 +350,10 @@ private slots:
         const QString ggmmaaaa = giorno->toString(QStringLiteral("ddMMyyyy"));
         QCOMPARE(telematictest::testa(m_folder->archivio(), Alba, "dataimpegno").toString(),
                  ggmmaaaa);
-        QCOMPARE(m_folder->archivio().scalar(forniture).toInt(), prima + 1);
-        QVERIFY(m_folder->archivio()
-                    .scalar("SELECT [dataelaborazione] FROM [TelematicoTestata] "
-                            "ORDER BY [keyTestata] DESC LIMIT 1")
+        QCOMPARE(core::scalar(m_folder->archivio(), forniture).toInt(), prima + 1);
+        QVERIFY(core::scalar(m_folder->archivio(),
+                             "SELECT [dataelaborazione] FROM [TelematicoTestata] "
+                             "ORDER BY [keyTestata] DESC LIMIT 1")
                     .toString()
                     .startsWith(giorno->toString(Qt::ISODate)));
         const QStringList file =
@@ -507,8 +508,8 @@ private slots:
         QVERIFY(!lista()->isColumnHidden(declaration::supply::ColEmail));
         m_ui->expectInput(QStringLiteral("333 1234567"));
         clicca(rigaDi(Alba), declaration::supply::ColCellulare);
-        QCOMPARE(m_folder->archivio()
-                     .scalar("SELECT [Cellula] FROM [ditte] WHERE [cditta] = ?", {Alba})
+        QCOMPARE(core::scalar(m_folder->archivio(),
+                              "SELECT [Cellula] FROM [ditte] WHERE [cditta] = ?", {Alba})
                      .toString(),
                  QStringLiteral("3331234567"));
         // The list is read again and shows what was stored.
@@ -522,7 +523,7 @@ private slots:
     // stores no contact for a firm that is not there.
     void aRowWithoutAFirmAsksForNoContact()
     {
-        m_folder->archivio().exec("DELETE FROM [770Testa]");
+        core::exec(m_folder->archivio(), "DELETE FROM [770Testa]");
         m_ui->expectMessage("Nessun 770 elaborato!");
         filtra(declaration::supply::DaElaborare);
         QVERIFY(righe() >= 1);
@@ -533,7 +534,8 @@ private slots:
         clicca(0, declaration::supply::ColEmail);
         testing::utente::spunta(vista);
         QCOMPARE(
-            m_folder->archivio().scalar("SELECT COUNT(*) FROM [ditte] WHERE [cditta] = 0").toInt(),
+            core::scalar(m_folder->archivio(), "SELECT COUNT(*) FROM [ditte] WHERE [cditta] = 0")
+                .toInt(),
             0);
     }
 
@@ -577,7 +579,7 @@ private slots:
         auto scrivi = [&archivio](const QString &tabella, const QString &sql,
                                   const QVariantList &valori = {}) {
             core::UnitaDiLavoro unita(archivio, {tabella});
-            archivio.exec(sql, valori);
+            core::exec(archivio, sql, valori);
             unita.commit();
         };
         clicca(rigaDi(Alba), declaration::supply::ColSelezione);
@@ -620,8 +622,9 @@ private slots:
             sonda(opzioni);
             core::Archivio &archivio = m_folder->archivio();
             core::UnitaDiLavoro unita(archivio, {core::columns::Testa});
-            archivio.exec("UPDATE [770Testa] SET [Denominazione] = 'AAA PRIMA' WHERE [Key770] = ?",
-                          {Alba});
+            core::exec(archivio,
+                       "UPDATE [770Testa] SET [Denominazione] = 'AAA PRIMA' WHERE [Key770] = ?",
+                       {Alba});
             unita.commit();
             QCoreApplication::processEvents(); // the box's own turns of the interface
             durante << cella(riga, declaration::supply::ColNome);

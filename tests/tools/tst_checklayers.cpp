@@ -267,7 +267,26 @@ private slots:
             {"3: \"CREATE"});
         row("digit separators", schermo, "    int a = 1'000; auto s = \"SELECT 1\";",
             {"3: \"SELECT"});
+        // SQLite takes a statement in any case: one in small letters or mixed is SQL as well.
+        row("a statement in small letters", schermo,
+            "    archivio.run(\"delete from [770SX] where [Key770] = ?\", {chiave});",
+            {"3: \"delete"});
+        row("in mixed case", schermo, "    auto s = \"Select [a] From [b]\";", {"3: \"Select"});
+        row("small letters around a name", schermo,
+            "    auto s = \"update [\" + tabella + \"] set [a] = 0\";\n"
+            "    auto t = \"insert or replace into [\" + tabella + \"] values (1)\";",
+            {"3: \"update", "4: \"insert"});
+        row("a count in small letters", schermo, "    auto s = \"select count(*) \";",
+            {"3: \"select"});
+        row("the other statements in small letters", schermo,
+            "    run(\"pragma foreign_keys = off\");\n    run(\"create table [x] (a)\");\n"
+            "    run(\"begin immediate\");\n    run(\"\\n  begin\");",
+            {"3: \"pragma", "4: \"create", "5: \"begin", "6: \"begin"});
         row("a word in a message", schermo, "    log(\"update check failed\");", {});
+        row("sentences that begin as statements do", schermo,
+            "    log(\"Delete the row\", \"select a box\", \"Create a folder\", "
+            "\"begin of the period\", \"Insert the code\");",
+            {});
         row("a word that begins so", schermo, "    show(\"SELECTED\", \"Selezionare\");", {});
         row("a statement in the middle", schermo, "    show(\"Press SELECT\");", {});
         row("a comment", schermo, "    // SELECT * FROM x with a QSqlQuery", {});
@@ -338,4 +357,5 @@ private slots:
 };
 
 TELVARO_TEST_GUILESS(tst_checklayers)
+#include "core/archivio_sql.h"
 #include "tst_checklayers.moc"

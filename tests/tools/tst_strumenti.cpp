@@ -1,3 +1,4 @@
+#include "core/archivio_sql.h"
 #include "core/db.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
@@ -157,7 +158,7 @@ private slots:
             esegui("fornitura", {m_folder->databasePath(), fornitura}, m_temporanei.path()).codice,
             0);
         if (!sql.isEmpty())
-            testing::archivio().exec(sql);
+            core::exec(testing::archivio(), sql);
         m_folder->close();
         if (sql.isEmpty())
             testing::danneggiaTabella(m_folder->databasePath(), "MsgCircolari");
@@ -668,7 +669,8 @@ private slots:
         const QString alfa = QStringLiteral("01234567890");
         const QString rossi = QStringLiteral("RSSMRA80A01H501U");
         const QString file = m_folder->file("rimborso.txt");
-        const int prima = testing::archivio().scalar("SELECT count(*) FROM [770Testa]").toInt();
+        const int prima =
+            core::scalar(testing::archivio(), "SELECT count(*) FROM [770Testa]").toInt();
         scrivi(file, conConteggi(
                          recordA() + recordB(alfa, {{"Denominazione", "ALFA SRL"}}) +
                          recordD(alfa, "00000001",
@@ -688,13 +690,14 @@ private slots:
         m_folder->open();
         if (codice == 3) {
             QVERIFY2(!esito.errori.contains("importato come"), qPrintable(esito.errori));
-            QCOMPARE(testing::archivio().scalar("SELECT count(*) FROM [770Testa]").toInt(), prima);
+            QCOMPARE(core::scalar(testing::archivio(), "SELECT count(*) FROM [770Testa]").toInt(),
+                     prima);
             return;
         }
-        QCOMPARE(testing::archivio()
-                     .scalar("SELECT [SX004006] || '/' || [SX004007] FROM [770SX]")
-                     .toString(),
-                 "0.0/100.0");
+        QCOMPARE(
+            core::scalar(testing::archivio(), "SELECT [SX004006] || '/' || [SX004007] FROM [770SX]")
+                .toString(),
+            "0.0/100.0");
         if (!conRossi)
             return;
         QVERIFY2(esito.errori.contains("Attenzione! 3 record non sono stati importati: 2 di ditte "
@@ -819,9 +822,9 @@ private slots:
         QVERIFY2(processo.exitCode() == 0, qPrintable(errori));
         QVERIFY2(!errori.contains("3186"), qPrintable(errori));
         m_folder->open();
-        QCOMPARE(testing::archivio()
-                     .scalar("SELECT count(*) FROM [770Testa] WHERE [Telefono] = "
-                             "'0612345678'")
+        QCOMPARE(core::scalar(testing::archivio(),
+                              "SELECT count(*) FROM [770Testa] WHERE [Telefono] = "
+                              "'0612345678'")
                      .toInt(),
                  strumento == "fornitura" ? 1 : 0); // the import replaced the declaration
     }
@@ -869,7 +872,8 @@ private slots:
 
         // 2^32 + 1 read as 32 bits is 1.
         testing::inserisciDichiarazione(2, 0, "09999999999", "S", "GRANDE SRL");
-        testing::archivio().exec("UPDATE [770Testa] SET [Key770] = 4294967297 WHERE [Key770] = 2");
+        core::exec(testing::archivio(),
+                   "UPDATE [770Testa] SET [Key770] = 4294967297 WHERE [Key770] = 2");
         esito = esegui("fornitura",
                        {m_folder->databasePath(), uscita, "--intermediario", "RPPLGL70A01H501X"},
                        m_temporanei.path());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/archivio_sql.h"
 #include "lib/pavimento.h"
 #include "lib/programfolder.h"
 #include "lib/synthetic_archive.h"
@@ -158,7 +159,7 @@ inline int righeDi(const QStringList &tables)
 {
     int rows = 0;
     for (const QString &table : tables)
-        rows += testing::archivio().scalar("SELECT COUNT(*) FROM [" + table + "]").toInt();
+        rows += core::scalar(testing::archivio(), "SELECT COUNT(*) FROM [" + table + "]").toInt();
     return rows;
 }
 

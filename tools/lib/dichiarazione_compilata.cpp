@@ -1,5 +1,6 @@
 #include "lib/dichiarazione_compilata.h"
 
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/db.h"
 #include "declaration/archiviopagine.h"
@@ -128,7 +129,7 @@ QHash<QString, int> larghezzeLibere(const QString &tabella)
 void compilaDichiarazioneLunga(qint32 key, int moduli)
 {
     compilaDichiarazione(key, moduli);
-    const core::db::Connection &archivio = testing::archivio().connessione();
+    const core::db::Connection &archivio = core::connessione(testing::archivio());
     core::db::Transaction transazione(archivio);
     const QHash<QString, int> testa = larghezzeLibere(core::columns::Testa);
     for (auto it = testa.begin(); it != testa.end(); ++it)
@@ -155,7 +156,7 @@ void compilaDichiarazioneLunga(qint32 key, int moduli)
 
 void compilaDichiarazione(qint32 key, int moduli)
 {
-    const core::db::Connection &archivio = testing::archivio().connessione();
+    const core::db::Connection &archivio = core::connessione(testing::archivio());
     core::db::Transaction transazione(archivio);
     const QHash<QString, int> larghezze =
         declaration::pagine::larghezzeTesto(testing::archivio(), core::columns::Testa);

@@ -1,5 +1,6 @@
 #include "lib/editore_prova.h"
 
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/values.h"
 #include "lib/programfolder.h"
@@ -145,14 +146,14 @@ void EditoreProva::allUscita(bool pulsanteNormale)
 
 void riempiModuloProva(qint32 key, int modulo)
 {
-    testing::archivio().exec(
-        QStringLiteral("UPDATE [770STerario] SET [ST001001] = ?, [ST002001] = '052016', "
-                       "[ST002002] = 1234.5, [ST002006] = 0, [ST002007] = 1234.5, "
-                       "[ST002008] = 0, [ST002009] = 'X', [ST002010] = 'SALDO', "
-                       "[ST002011] = '1001', [ST002014] = '16062016', "
-                       "[ST003001] = '62016', [ST003002] = 800, [ST003007] = 0, "
-                       "[ST003014] = '' WHERE [Key770] = ? AND [Modulo] = ?"),
-        {QStringLiteral("RSSMRA80A01H501U"), key, modulo});
+    core::exec(testing::archivio(),
+               QStringLiteral("UPDATE [770STerario] SET [ST001001] = ?, [ST002001] = '052016', "
+                              "[ST002002] = 1234.5, [ST002006] = 0, [ST002007] = 1234.5, "
+                              "[ST002008] = 0, [ST002009] = 'X', [ST002010] = 'SALDO', "
+                              "[ST002011] = '1001', [ST002014] = '16062016', "
+                              "[ST003001] = '62016', [ST003002] = 800, [ST003007] = 0, "
+                              "[ST003014] = '' WHERE [Key770] = ? AND [Modulo] = ?"),
+               {QStringLiteral("RSSMRA80A01H501U"), key, modulo});
 }
 
 void riempiListaModuli(QComboBox &lista, const QList<int> &moduli)

@@ -1,5 +1,6 @@
 #include "lib/fixture_archive.h"
 
+#include "core/archivio_sql.h"
 #include "core/db.h"
 #include "lib/programfolder.h"
 
@@ -9,7 +10,8 @@ void inserisciDichiarazione(qint32 key, int numInvio, const QString &codFisc,
                             const QString &tipodit, const QVariant &denominazione,
                             const QVariant &cognome, const QVariant &nome)
 {
-    testing::archivio().exec(
+    core::exec(
+        testing::archivio(),
         QStringLiteral("INSERT INTO [770Testa] ([Key770], [NumInvio], [CodFiscDichiarante], "
                        "[Tipodit], [Denominazione], [Cognome], [Nome], [rapLegaCodFisc], "
                        "[DichiarCorrett], [DichiarIntegr], [impegnotrasm], "
@@ -22,23 +24,25 @@ void inserisciDichiarazione(qint32 key, int numInvio, const QString &codFisc,
 void inserisciModuli(const QString &tabella, qint32 key, const QList<int> &moduli)
 {
     for (int modulo : moduli)
-        testing::archivio().exec(QStringLiteral("INSERT INTO [") + tabella +
-                                     QStringLiteral("] ([Key770], [Modulo]) VALUES (?, ?)"),
-                                 {key, modulo});
+        core::exec(testing::archivio(),
+                   QStringLiteral("INSERT INTO [") + tabella +
+                       QStringLiteral("] ([Key770], [Modulo]) VALUES (?, ?)"),
+                   {key, modulo});
 }
 
 void inserisciModulo(const QString &tabella, qint32 key, int modulo, const QVariantMap &celle)
 {
     const QStringList colonne = QStringList{"Key770", "Modulo"} + celle.keys();
     const QVariantList valori = QVariantList{key, modulo} + celle.values();
-    testing::archivio().exec(core::db::insertSql(tabella, colonne), valori);
+    core::exec(testing::archivio(), core::db::insertSql(tabella, colonne), valori);
 }
 
 void inserisciModuloRiparato(const QString &tabella, qint32 key, int modulo,
                              const QVariantMap &celle)
 {
     QVariantMap riga = celle;
-    core::db::Reader colonne = testing::archivio().exec("PRAGMA table_info([" + tabella + "])");
+    core::db::Reader colonne =
+        core::exec(testing::archivio(), "PRAGMA table_info([" + tabella + "])");
     while (colonne.next()) {
         const QString nome = colonne.value(1).toString();
         const QString tipo = colonne.value(2).toString();
@@ -56,34 +60,35 @@ void inserisciModuloRiparato(const QString &tabella, qint32 key, int modulo,
 void inserisciFornitura(int keyTestata, const QString &descrizione,
                         const QVariant &dataElaborazione, const QVariant &dataInvio)
 {
-    testing::archivio().exec(
-        QStringLiteral("INSERT INTO [TelematicoTestata] ([keyTestata], [Descrizione], "
-                       "[dataelaborazione], [isv], [dataInvio], [flagInvio]) "
-                       "VALUES (?, ?, ?, 'I', ?, ?)"),
-        {keyTestata, descrizione, dataElaborazione, dataInvio,
-         dataInvio.isNull() ? 0 : 1}); // a sent supply carries both its date and its flag
+    core::exec(testing::archivio(),
+               QStringLiteral("INSERT INTO [TelematicoTestata] ([keyTestata], [Descrizione], "
+                              "[dataelaborazione], [isv], [dataInvio], [flagInvio]) "
+                              "VALUES (?, ?, ?, 'I', ?, ?)"),
+               {keyTestata, descrizione, dataElaborazione, dataInvio,
+                dataInvio.isNull() ? 0 : 1}); // a sent supply carries both its date and its flag
 }
 
 void inserisciDettaglio(int keyTestata, qint32 key, const QString &codFisc)
 {
-    testing::archivio().exec(
-        QStringLiteral("INSERT INTO [TelematicoDettaglio] ([keyTestata], [Key770], "
-                       "[DA000000]) VALUES (?, ?, ?)"),
-        {keyTestata, key, codFisc});
+    core::exec(testing::archivio(),
+               QStringLiteral("INSERT INTO [TelematicoDettaglio] ([keyTestata], [Key770], "
+                              "[DA000000]) VALUES (?, ?, ?)"),
+               {keyTestata, key, codFisc});
 }
 
 void impostaTesta(qint32 key, const QString &colonna, const QVariant &valore)
 {
-    testing::archivio().exec(QStringLiteral("UPDATE [770Testa] SET [") + colonna +
-                                 QStringLiteral("] = ? WHERE [Key770] = ?"),
-                             {valore, key});
+    core::exec(testing::archivio(),
+               QStringLiteral("UPDATE [770Testa] SET [") + colonna +
+                   QStringLiteral("] = ? WHERE [Key770] = ?"),
+               {valore, key});
 }
 
 void creaArchivioDiProva()
 {
     using namespace fixture;
     const QVariant null;
-    core::db::Transaction transaction(testing::archivio().connessione());
+    core::db::Transaction transaction(core::connessione(testing::archivio()));
     inserisciDichiarazione(AlfaPrimoInvio, 0, CodFiscAlfa, "S", "ALFA COSTRUZIONI SRL");
     inserisciDichiarazione(AlfaSecondoInvio, 1, CodFiscAlfa, "S", "ALFA COSTRUZIONI SRL");
     inserisciDichiarazione(Rossi, 0, CodFiscRossi, "p", " ", " ROSSI ", "MARIO ");
@@ -117,7 +122,7 @@ void creaArchivioDiProva()
 
 void fornitureOgniTreDichiarazioni(qint32 numero)
 {
-    core::db::Transaction transaction(testing::archivio().connessione());
+    core::db::Transaction transaction(core::connessione(testing::archivio()));
     inserisciFornitura(1, "INVIATA", "2017-04-10 00:00:00", "2017-04-20 00:00:00");
     inserisciFornitura(2, "ELABORATA", "2017-05-02 00:00:00", QVariant());
     for (qint32 key = 1; key <= numero; key += 3)

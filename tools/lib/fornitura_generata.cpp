@@ -1,5 +1,6 @@
 #include "lib/fornitura_generata.h"
 
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/db.h"
 #include "core/errors.h"
@@ -42,8 +43,9 @@ void preparaFornitura(const QString &path)
 QList<qint32> tutteLeChiavi()
 {
     QList<qint32> keys;
-    core::db::Reader all = testing::archivio().exec("SELECT [Key770] FROM [" +
-                                                    core::columns::Testa + "] ORDER BY [Key770]");
+    core::db::Reader all =
+        core::exec(testing::archivio(),
+                   "SELECT [Key770] FROM [" + core::columns::Testa + "] ORDER BY [Key770]");
     while (all.next()) {
         // A key beyond 32 bits would name another declaration once cut down.
         bool ok = false;
@@ -81,7 +83,7 @@ QByteArray fornituraGenerata(ProgramFolder &folder, const QString &out, int dich
 
 void preparaElaborazione()
 {
-    const core::db::Connection &cn = testing::archivio().connessione();
+    const core::db::Connection &cn = core::connessione(testing::archivio());
     core::db::exec(cn, "INSERT INTO [770forn] ([IdeForn], [TipForn], [FirmaIncaricato], "
                        "[CodFiscIncaricato], [Numiscrizcaf]) "
                        "VALUES (1, 'C', 'CAF BENCH', 'RSSMRA80A01H501U', '123')");

@@ -1,5 +1,6 @@
 #include "lib/pavimento.h"
 
+#include "core/archivio_sql.h"
 #include "core/db.h"
 #include "core/schema.h"
 #include "lib/programfolder.h"
@@ -199,7 +200,7 @@ long long VerificaC::tutto()
 
 sqlite3 *archivioC()
 {
-    sqlite3 *db = testing::archivio().handle();
+    sqlite3 *db = core::connessione(testing::archivio()).handle();
     if (!db)
         throw std::runtime_error("the archive is not open");
     return db;

@@ -1,6 +1,7 @@
 #include "lib/programfolder.h"
 #include "screenshots/screens.h"
 
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/globals.h"
 #include "lib/editore_prova.h"
@@ -17,7 +18,8 @@ void editoreProva(bool compatto, const QString &name)
     using namespace testing::fixture;
     const bool prima = core::schermoPiccolo();
     core::setSchermoPiccolo(compatto);
-    testing::archivio().exec(
+    core::exec(
+        testing::archivio(),
         QStringLiteral("INSERT OR IGNORE INTO [770STerario] ([Key770], [Modulo]) VALUES (?, 4)"),
         {AlfaSecondoInvio});
     testing::riempiModuloProva(AlfaSecondoInvio, 4);

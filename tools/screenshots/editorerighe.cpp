@@ -1,6 +1,7 @@
 #include "lib/programfolder.h"
 #include "screenshots/screens.h"
 
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "lib/editore_prova.h"
 #include "lib/fixture_archive.h"
@@ -18,15 +19,16 @@ void editoreRighe(const pages::PaymentLinesDescription &d, const QString &tabell
                   const QString &titolo)
 {
     using namespace testing::fixture;
-    testing::archivio().exec(
-        QStringLiteral("INSERT OR IGNORE INTO [%1] ([Key770], [Modulo]) VALUES (?, 7)")
-            .arg(tabella),
-        {AlfaSecondoInvio});
+    core::exec(testing::archivio(),
+               QStringLiteral("INSERT OR IGNORE INTO [%1] ([Key770], [Modulo]) VALUES (?, 7)")
+                   .arg(tabella),
+               {AlfaSecondoInvio});
     const char *tributi[] = {"1001", "1004", "1012", "1040", "1038", "1001", "3802", "1001"};
     for (int i = 0; i < 8; ++i) {
         const int line = d.lines.at(i).line;
         auto cell = [&](int column) { return core::columns::cell(d.cellPrefix, line, column); };
-        testing::archivio().exec(
+        core::exec(
+            testing::archivio(),
             QStringLiteral("UPDATE [%1] SET [%2] = ?, [%3] = ?, [%4] = 0, [%5] = ?, [%6] = ?, "
                            "[%7] = ?, [%8] = ?, [%9] = ?, [%10] = ? WHERE [Key770] = ? AND "
                            "[Modulo] = 7")
@@ -39,7 +41,8 @@ void editoreRighe(const pages::PaymentLinesDescription &d, const QString &tabell
              QStringLiteral("16%1").arg(i + 2, 2, 10, QLatin1Char('0')) + "2016",
              AlfaSecondoInvio});
         if (d.prospetto == core::columns::ProspettoSTRegioni)
-            testing::archivio().exec(
+            core::exec(
+                testing::archivio(),
                 QStringLiteral("UPDATE [%1] SET [%2] = ? WHERE [Key770] = ? AND [Modulo] = 7")
                     .arg(tabella, cell(13)),
                 {i % 3 == 0 ? 5 : 12, AlfaSecondoInvio});
@@ -70,7 +73,8 @@ TELVARO_SCREEN(frmPagSV)
 {
     using namespace testing::fixture;
     // The header as the register writes it: the declarant's own code, shown empty.
-    testing::archivio().exec(
+    core::exec(
+        testing::archivio(),
         QStringLiteral("INSERT OR IGNORE INTO [770SVcomuni] ([Key770], [Modulo], [SV001001], "
                        "[SV001002]) VALUES (?, 7, ?, 0)"),
         {AlfaSecondoInvio, CodFiscAlfa});

@@ -1,6 +1,7 @@
 #include "lib/programfolder.h"
 #include "screenshots/screens.h"
 
+#include "core/archivio_sql.h"
 #include "core/globals.h"
 #include "lib/editore_prova.h"
 #include "lib/fixture_archive.h"
@@ -17,8 +18,8 @@ TELVARO_SCREEN(frmPagSY)
     using namespace testing::fixture;
     const bool prima = core::schermoPiccolo();
     core::setSchermoPiccolo(false);
-    testing::archivio().exec(QStringLiteral("DELETE FROM [770SY] WHERE [Key770] = ?"),
-                             {AlfaSecondoInvio});
+    core::exec(testing::archivio(), QStringLiteral("DELETE FROM [770SY] WHERE [Key770] = ?"),
+               {AlfaSecondoInvio});
     testing::inserisciModuloSY(AlfaSecondoInvio, 1, {{"SY001001", CodFiscAlfa}});
     testing::inserisciModuloSY(AlfaSecondoInvio, 2, testing::moduloSYCompilato());
     QComboBox moduli;

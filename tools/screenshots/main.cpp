@@ -8,6 +8,7 @@
 #include "screenshots/screens.h"
 
 #include "app/generale.h"
+#include "core/archivio_sql.h"
 #include "core/globals.h"
 #include "lib/aiuto.h"
 #include "lib/fixture_archive.h"
@@ -365,7 +366,7 @@ int main(int argc, char **argv)
         folder.open();
         testing::apriRapporti(folder);
         if (!comuni.isEmpty())
-            declaration::caricaComuniDaJson(testing::archivio().connessione(), comuni,
+            declaration::caricaComuniDaJson(core::connessione(testing::archivio()), comuni,
                                             comuniSha256.toLatin1());
         testing::creaArchivioDiProva();
         testing::creaFornitoriDiProva();
