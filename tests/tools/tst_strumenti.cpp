@@ -890,8 +890,8 @@ private slots:
     {
         testing::inserisciDichiarazione(2, 0, "09999999999", "S", "BETA SRL");
         testing::impostaTesta(2, "rapLegaCodFisc", "rpplgl70a01h501x");
-        testing::archivio().exec("INSERT INTO [770forn] ([IdeForn], [TipForn], "
-                                 "[CodFiscIncaricato]) VALUES (1, 'C', 'RPPLGL70A01H501X')");
+        core::exec(testing::archivio(), "INSERT INTO [770forn] ([IdeForn], [TipForn], "
+                                        "[CodFiscIncaricato]) VALUES (1, 'C', 'RPPLGL70A01H501X')");
         const QString uscita = m_folder->file("uscita.text");
         const Esito esito = esegui(
             "fornitura", {m_folder->databasePath(), uscita, "--intermediario", "RPPLGL70A01H501X"},
