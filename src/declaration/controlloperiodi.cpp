@@ -4,8 +4,8 @@
 #include "core/columns.h"
 #include "core/db.h"
 #include "core/errors.h"
+#include "core/statements.h"
 #include "core/values.h"
-#include "declaration/letturefornitura.h"
 #include "declaration/lookups.h"
 #include "declaration/scritturaannidata.h"
 #include "platform/ui.h"
@@ -95,8 +95,7 @@ bool correggiPeriodi(core::Archivio &archivio, int prospetto)
             elenco << '[' + cella + ']';
         // Every module of the archive: read through SQLite's own interface, which costs a
         // fraction of Qt SQL's for each row.
-        declaration::supply::LettureFornitura letture(archivio);
-        core::db::Reader &query = letture.exec(
+        core::db::Reader query = core::db::Statements(archivio).exec(
             QStringLiteral("SELECT rowid, ") + elenco.join(", ") + QStringLiteral(" FROM [") +
             tabella + QStringLiteral("] ORDER BY [Key770], [Modulo], rowid"));
         while (query.next()) {

@@ -126,7 +126,7 @@ bool ElaborazioneFornitura::controllaDitte(const SceltaFornitura &scelta)
     {
         const core::db::ReadTransaction lettura(m_archivio.connessione());
         // One statement prepared once for every firm, through SQLite's own interface.
-        LettureFornitura letture(m_archivio);
+        const core::db::Statements letture(m_archivio);
         static const QString sql = QStringLiteral("SELECT [impegnotrasm], [DichiarCorrett], "
                                                   "[DichiarIntegr] FROM [%1] WHERE [Key770] = ?")
                                        .arg(core::columns::Testa);
@@ -136,7 +136,7 @@ bool ElaborazioneFornitura::controllaDitte(const SceltaFornitura &scelta)
                 rifiuto =
                     prima + declaration::denominazione770(m_archivio, ditta.key770, false) + dopo;
             };
-            core::db::Reader &riga = letture.exec(sql, {ditta.key770});
+            core::db::Reader riga = letture.exec(sql, {ditta.key770});
             const bool esiste = riga.next();
             const int impegno =
                 declaration::checks::impegnoTrasmDi(esiste ? riga.value(0) : QVariant());
@@ -342,7 +342,7 @@ StatoFornitura ElaborazioneFornitura::scriviFornitura(const SceltaFornitura &sce
         QList<qint32> keys;
         {
             // One statement prepared once for every firm, through SQLite's own interface.
-            LettureFornitura dettaglio(m_archivio);
+            const core::db::Statements dettaglio(m_archivio);
             const QString sql = "INSERT INTO [" + core::columns::TelematicoDettaglio +
                                 "] ([keyTestata], [DA000000], [Key770]) VALUES (?, ?, ?)";
             for (const SceltaFornitura::Ditta &ditta : scelta.ditte) {
