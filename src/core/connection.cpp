@@ -13,7 +13,6 @@
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QThread>
 #include <QUrl>
 
 #include <sqlite3.h>
@@ -34,6 +33,7 @@ void detail::Statement::giveBack()
         sqlite3_reset(handle);
         sqlite3_clear_bindings(handle);
     }
+    texts.clear();
     leased = false;
 }
 
@@ -85,7 +85,8 @@ Connection::Connection()
 
 Connection::~Connection()
 {
-    close();
+    // Whoever ends it ends its statements: nothing can use them past it.
+    closeOnAnyThread();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_name);
 }
@@ -124,7 +125,7 @@ void Connection::open(const QString &path, const QStringList &requiredTables, bo
     m_db.setDatabaseName(url.toString(QUrl::FullyEncoded) +
                          (readOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw")));
     m_db.setConnectOptions(
-        QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(attesaArchivio()));
+        QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeout()));
     if (!m_db.open()) {
         const core::errors::DbError error(m_db.lastError());
         close();
@@ -161,7 +162,7 @@ void Connection::openOrCreate(const QString &path)
 {
     close();
     m_db.setDatabaseName(path);
-    m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(attesaArchivio()));
+    m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeout()));
     if (!m_db.open()) {
         const core::errors::DbError error(m_db.lastError());
         close();
@@ -180,9 +181,17 @@ void Connection::opened()
         close();
         core::db::throwClosed();
     }
-    m_thread = QThread::currentThread();
+    m_thread = std::this_thread::get_id();
+    // One with a wait of its own keeps it whatever the archive's.
+    if (m_busyTimeout)
+        return;
     QMutexLocker lock(&core::db::open().mutex);
     core::db::open().connections.insert(this);
+}
+
+int Connection::busyTimeout() const
+{
+    return m_busyTimeout.value_or(attesaArchivio());
 }
 
 void Connection::setBusyTimeout(int milliseconds)
@@ -193,6 +202,7 @@ void Connection::setBusyTimeout(int milliseconds)
         QMutexLocker lock(&core::db::open().mutex);
         core::db::open().connections.remove(this);
     }
+    m_busyTimeout = milliseconds;
     sqlite3_busy_timeout(m_sqlite, milliseconds);
 }
 
@@ -208,13 +218,20 @@ void Connection::forgetStatements() const
 
 void Connection::close()
 {
+    if (m_sqlite && m_thread != std::this_thread::get_id())
+        throwOtherThread();
+    closeOnAnyThread();
+}
+
+void Connection::closeOnAnyThread()
+{
     {
         QMutexLocker lock(&core::db::open().mutex);
         core::db::open().connections.remove(this);
     }
     sqlite3 *const sqlite = m_sqlite;
     m_sqlite = nullptr;
-    m_thread = nullptr;
+    m_thread = {};
     forgetStatements();
     if (!m_db.isOpen())
         return;
@@ -241,10 +258,8 @@ StatementPtr Connection::statement(const QString &sql) const
 {
     if (!m_sqlite)
         throwClosed();
-    if (QThread::currentThread() != m_thread)
-        throw DbError(QSqlError(QStringLiteral("Unable to execute statement"),
-                                QStringLiteral("a connection serves one thread only"),
-                                QSqlError::ConnectionError));
+    if (m_thread != std::this_thread::get_id())
+        throwOtherThread();
     Kept &kept = *m_kept;
     if (const auto ofText = kept.byText.constFind(sql); ofText != kept.byText.constEnd())
         for (const StatementPtr &statement : *ofText)
@@ -255,6 +270,7 @@ StatementPtr Connection::statement(const QString &sql) const
     auto statement = std::make_shared<Statement>();
     prepare(m_sqlite, sql, *statement);
     statement->leased = true;
+    statement->thread = m_thread;
     if (kept.byText.size() >= TextsPerConnection) {
         kept.byText.clear(); // statements in use live on with their callers
         kept.alive.removeIf([](const std::weak_ptr<Statement> &s) { return s.expired(); });

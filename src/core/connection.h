@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlRecord>
 #include <QString>
@@ -7,10 +8,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <thread>
 
 struct sqlite3;
 struct sqlite3_stmt;
-class QThread;
 
 namespace core::db {
 
@@ -22,6 +25,15 @@ struct Statement
 {
     sqlite3_stmt *handle = nullptr;
     bool leased = false;
+    // The only thread that may touch it: its connection's (none for a connection of SQLite's own).
+    std::thread::id thread;
+    // The texts bound in place (Reader::exec) until it is bound again: they outlive the borrower
+    // that bound them, as the bindings do until the statement is given back.
+    std::string texts;
+    // Its columns by name, the first of a repeated name (as the statement spells it, and in
+    // capitals), made at the first look-up by name.
+    QHash<QString, int> columnIndexes;
+    int indexedColumns = -1; // the columns it had then
 
     Statement() = default;
     ~Statement();
@@ -71,8 +83,8 @@ private:
 // and the statements prepared on it and kept for the next call (core::db::exec, Reader): what
 // every archive object owns, and what every statement and transaction runs on. Closing goes one
 // way only: its statements are finalized first, kept or still lent (whoever holds one finds it
-// gone and reads "Database non aperto"), then the connection. Its statements serve the thread
-// that opened it: another thread's call throws.
+// gone and reads "Database non aperto"), then the connection. It and its statements serve the
+// thread that opened it: another thread's call throws, on a statement as on the connection.
 class Connection
 {
 public:
@@ -88,8 +100,10 @@ public:
     void open(const QString &path, const QStringList &requiredTables, bool readOnly = false);
     // Opens the SQLite file at `path`, created when missing; throws DbError.
     void openOrCreate(const QString &path);
+    // Throws DbError on a thread other than the one that opened it.
     void close();
-    // A wait of its own for another workstation's lock, from now on whatever the archive's.
+    // A wait of its own for another workstation's lock, from now on whatever the archive's, and
+    // kept when it opens again.
     void setBusyTimeout(int milliseconds);
 
     bool isOpen() const { return m_sqlite != nullptr; }
@@ -109,13 +123,16 @@ public:
 private:
     friend void setBusyTimeouts(int milliseconds);
     void opened();
+    void closeOnAnyThread();
     void forgetStatements() const;
+    int busyTimeout() const;
 
     struct Kept;
     QString m_name;
     QSqlDatabase m_db;
     sqlite3 *m_sqlite = nullptr;
-    QThread *m_thread = nullptr;
+    std::thread::id m_thread;
+    std::optional<int> m_busyTimeout; // its own, set by setBusyTimeout()
     std::unique_ptr<Kept> m_kept;
 };
 

@@ -15,15 +15,15 @@ using core::errors::DbError;
 Reader::Reader(const Connection &connection, const QString &sql, const QVariantList &values)
     : m_statement(connection.statement(sql))
 {
-    readFrom(&m_statement->handle);
+    readFrom(&m_statement->handle, m_statement->thread);
     onRow(0);
     bindValues(values);
 }
 
-Reader::Reader(const Connection &connection, const QString &sql, Unbound)
+Reader::Reader(const Connection &connection, const QString &sql, detail::BindLater)
     : m_statement(connection.statement(sql))
 {
-    readFrom(&m_statement->handle);
+    readFrom(&m_statement->handle, m_statement->thread);
     onRow(0);
 }
 
@@ -45,8 +45,6 @@ Reader::Reader(Reader &&other) noexcept
     : Row(other)
     , m_statement(std::move(other.m_statement))
     , m_onFailure(std::move(other.m_onFailure))
-    , m_texts(std::move(other.m_texts))
-    , m_columnIndexes(std::move(other.m_columnIndexes))
     , m_insertId(other.m_insertId)
     , m_changes(other.m_changes)
     , m_started(other.m_started)
@@ -64,8 +62,6 @@ Reader &Reader::operator=(Reader &&other) noexcept
     Row::operator=(other);
     m_statement = std::move(other.m_statement);
     m_onFailure = std::move(other.m_onFailure);
-    m_texts = std::move(other.m_texts);
-    m_columnIndexes = std::move(other.m_columnIndexes);
     m_insertId = other.m_insertId;
     m_changes = other.m_changes;
     m_started = other.m_started;
@@ -114,8 +110,8 @@ void Reader::start()
 
 bool Reader::next()
 {
-    onRow(0);
     sqlite3_stmt *const stmt = statement();
+    onRow(0);
     if (m_pending) {
         m_pending = false;
         onRow(sqlite3_column_count(stmt));
@@ -137,11 +133,11 @@ bool Reader::next()
 
 void Reader::finish()
 {
+    if (m_statement.get() && m_statement->handle)
+        sqlite3_reset(statement());
     onRow(0);
     m_pending = false;
     m_finished = true;
-    if (m_statement.get() && m_statement->handle)
-        sqlite3_reset(m_statement->handle);
 }
 
 QSqlRecord Reader::record() const
@@ -182,9 +178,7 @@ Reader &Reader::exec(const QVariantList &values, const QVariantList *nullReplace
     // Parameters left without a value are Null, not what the last execution bound.
     if (values.size() < sqlite3_bind_parameter_count(stmt))
         sqlite3_clear_bindings(stmt);
-    if (!m_texts)
-        m_texts = std::make_unique<std::string>();
-    checkBound(bindValuesInPlace(stmt, values, *m_texts, nullReplacements));
+    checkBound(bindValuesInPlace(stmt, values, m_statement->texts, nullReplacements));
     return *this;
 }
 
@@ -200,6 +194,9 @@ void Reader::bind(int index, qint64 value)
 
 int Reader::runToEnd()
 {
+    // Never the count of an earlier run for this one: a write asked to run again does.
+    if (m_finished)
+        rewind();
     while (next()) {
     }
     sqlite3_stmt *const stmt = statement();
@@ -221,18 +218,35 @@ int Reader::columnIndex(const QString &name) const
 std::optional<int> Reader::findColumn(const QString &name) const
 {
     sqlite3_stmt *const stmt = statement();
-    if (m_columnIndexes.isEmpty())
-        for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
-            const QString column = QString::fromUtf8(sqlite3_column_name(stmt, i));
-            m_columnIndexes.insert(column, i);
-            m_columnIndexes.insert(column.toUpper(), i);
+    detail::Statement &kept = *m_statement.get();
+    const int columns = sqlite3_column_count(stmt);
+    // Made again should SQLite have prepared the statement anew with other columns (a table
+    // changed under it).
+    for (int pass = 0; pass < 2; ++pass) {
+        if (kept.indexedColumns != columns) {
+            kept.columnIndexes.clear();
+            const auto first = [&kept](const QString &column, int i) {
+                if (!kept.columnIndexes.contains(column))
+                    kept.columnIndexes.insert(column, i);
+            };
+            for (int i = 0; i < columns; ++i) {
+                const QString column = QString::fromUtf8(sqlite3_column_name(stmt, i));
+                first(column, i);
+                first(column.toUpper(), i);
+            }
+            kept.indexedColumns = columns;
         }
-    int i = m_columnIndexes.value(name, -1);
-    if (i < 0)
-        i = m_columnIndexes.value(name.toUpper(), -1);
-    if (i < 0)
-        return std::nullopt;
-    return i;
+        int i = kept.columnIndexes.value(name, -1);
+        if (i < 0)
+            i = kept.columnIndexes.value(name.toUpper(), -1);
+        if (i < 0)
+            return std::nullopt;
+        if (QAnyStringView::compare(name, QUtf8StringView(sqlite3_column_name(stmt, i)),
+                                    Qt::CaseInsensitive) == 0)
+            return i;
+        kept.indexedColumns = -1;
+    }
+    return std::nullopt;
 }
 
 } // namespace core::db

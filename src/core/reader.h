@@ -3,7 +3,6 @@
 #include "core/connection.h"
 #include "core/row.h"
 
-#include <QHash>
 #include <QSqlRecord>
 #include <QString>
 #include <QVariantList>
@@ -14,6 +13,18 @@
 #include <string>
 
 namespace core::db {
+
+namespace detail {
+// The mark of a reader bound later: a type that no brace makes, so that a brace among the
+// arguments is always a list of values.
+struct BindLater
+{
+    struct Only
+    {
+    };
+    constexpr explicit BindLater(Only) {}
+};
+} // namespace detail
 
 // One statement, leased from its connection's kept ones for as long as the reader lives: its
 // binder and the reader of its rows, straight through SQLite (a list of thousands of rows pays
@@ -30,8 +41,8 @@ public:
     // Bound with `values`, one for each parameter.
     Reader(const Connection &connection, const QString &sql, const QVariantList &values = {});
     // Bound later, by exec() or bind().
-    enum Unbound { BindLater };
-    Reader(const Connection &connection, const QString &sql, Unbound);
+    static constexpr detail::BindLater BindLater{detail::BindLater::Only()};
+    Reader(const Connection &connection, const QString &sql, detail::BindLater);
     // A statement of its own on a connection of SQLite's own (outside Qt's: a copy of the
     // archive, a file checked before it is opened), bound with `values` and finalized when the
     // reader goes. A failure that has SQLite's result code goes to `onFailure` first, which may
@@ -75,11 +86,12 @@ public:
     // under way ends and the statement runs again from the start.
     void bind(int index, double value);
     void bind(int index, qint64 value);
-    // Runs the statement to its end (a write): the rows it changed.
+    // Runs the statement to its end (a write): the rows it changed. One that has already run to
+    // its end runs again from the start, with the values it has.
     int runToEnd();
 
-    // The column named `name` (as the statement spells it, else in any letter case); throws
-    // DbError when it has none.
+    // The column named `name` (as the statement spells it, else in any letter case), the first
+    // of a name the statement repeats, as record() has it; throws DbError when it has none.
     int columnIndex(const QString &name) const;
     // The same, or nothing, for a reader that says itself what a missing column means.
     std::optional<int> findColumn(const QString &name) const;
@@ -97,10 +109,6 @@ private:
 
     detail::LeasedStatement m_statement;
     std::function<void(int)> m_onFailure;
-    // The bound texts' bytes (exec), until it is bound again: held apart, so that they stay
-    // where SQLite was told they are when the reader moves.
-    std::unique_ptr<std::string> m_texts;
-    mutable QHash<QString, int> m_columnIndexes;
     qint64 m_insertId = 0;
     int m_changes = 0;
     bool m_started = false; // stepped since it was last bound from the start

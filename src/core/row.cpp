@@ -202,6 +202,13 @@ void throwClosed()
     throw DbError(core::errors::Unspecified, QStringLiteral("Database non aperto"));
 }
 
+void throwOtherThread()
+{
+    throw DbError(QSqlError(QStringLiteral("Unable to execute statement"),
+                            QStringLiteral("a connection serves one thread only"),
+                            QSqlError::ConnectionError));
+}
+
 void Row::throwOffRow(int column) const
 {
     throw DbError(QSqlError(
@@ -221,9 +228,12 @@ QVariant Row::value(int column) const
         return QVariant(sqlite3_column_double(s, column));
     case SQLITE_NULL:
         return QVariant(QMetaType::fromType<QString>());
-    case SQLITE_BLOB: // kept apart, so that no reader takes its bytes for a text
-        return QByteArray(static_cast<const char *>(sqlite3_column_blob(s, column)),
-                          sqlite3_column_bytes(s, column));
+    case SQLITE_BLOB: { // kept apart, so that no reader takes its bytes for a text
+        const auto *bytes = static_cast<const char *>(sqlite3_column_blob(s, column));
+        // SQLite gives no pointer for an empty blob: it is empty bytes all the same, never a
+        // Null, so that written back it stays an empty blob.
+        return bytes ? QByteArray(bytes, sqlite3_column_bytes(s, column)) : QByteArray("", 0);
+    }
     default:
         return text(column);
     }

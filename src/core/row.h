@@ -12,6 +12,7 @@
 
 #include <optional>
 #include <string>
+#include <thread>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -47,11 +48,14 @@ QSqlError sqliteError(sqlite3 *sqlite, int code, const QString &what);
 [[noreturn]] void throwSqliteError(sqlite3 *sqlite, int code, const QString &what);
 // Throws the DbError of a reader whose connection has closed under it.
 [[noreturn]] void throwClosed();
+// Throws the DbError of a call on a connection's statement from a thread other than its own.
+[[noreturn]] void throwOtherThread();
 
 // The row that a statement stands on, read straight from SQLite: every reader of the archive's
 // rows reads them here, with one meaning of Null. The values are those a QSqlQuery on the same
 // connection gives (an integer as qlonglong, a real as double, a text as QString, Null as a null
-// QString). Every call throws DbError once the connection has closed under the reader.
+// QString). Every call throws DbError once the connection has closed under the reader, and on
+// a thread other than the connection's.
 class Row
 {
 public:
@@ -79,18 +83,26 @@ public:
 
 protected:
     // Reads the statement kept at `statement`: the place where its lease holds it, which holds
-    // nullptr once the connection has closed.
-    void readFrom(sqlite3_stmt *const *statement) { m_statement = statement; }
+    // nullptr once the connection has closed. Only `thread` may touch it (any thread when it is
+    // no thread's: a statement of a connection of SQLite's own).
+    void readFrom(sqlite3_stmt *const *statement, std::thread::id thread = {})
+    {
+        m_statement = statement;
+        m_thread = thread;
+    }
     // The reader stands on a row of `columns` columns, or on none (0, set as it is made): before
     // its first row, after its last, or after a failure.
     void onRow(int columns) { m_columns = columns; }
     bool staSuRiga() const { return m_columns > 0; }
-    // The statement; throws DbError once the connection has closed under the reader.
+    // The statement; throws DbError once the connection has closed under the reader, or on
+    // another thread than the connection's.
     sqlite3_stmt *statement() const
     {
         sqlite3_stmt *const current = m_statement ? *m_statement : nullptr;
         if (!current)
             throwClosed();
+        if (m_thread != std::thread::id() && m_thread != std::this_thread::get_id())
+            throwOtherThread();
         return current;
     }
 
@@ -107,6 +119,7 @@ private:
     [[noreturn]] void throwOffRow(int column) const;
 
     sqlite3_stmt *const *m_statement = nullptr;
+    std::thread::id m_thread;
     int m_columns = -1;
 };
 

@@ -23,10 +23,10 @@ ArchivioImportazione::~ArchivioImportazione()
     m_ditta.reset();
 }
 
-LettureFornitura &ArchivioImportazione::letture()
+const core::db::Statements &ArchivioImportazione::letture()
 {
     if (!m_letture)
-        m_letture = std::make_unique<LettureFornitura>(m_archivio);
+        m_letture = std::make_unique<core::db::Statements>(m_archivio);
     return *m_letture;
 }
 
@@ -50,7 +50,7 @@ ArchivioImportazione::dichiarazioniDelCodice(const QString &cf)
 {
     if (!m_dichiarazioni) {
         QHash<QString, std::vector<Dichiarazione>> tutte;
-        core::db::Reader &q = letture().exec(
+        core::db::Reader q = letture().exec(
             QStringLiteral("SELECT upper([CodFiscDichiarante]), [Key770], coalesce([NumInvio], 0), "
                            "trim(coalesce([DichiarCorrett], '')) NOT IN ('', '0'), "
                            "trim(coalesce([DichiarIntegr], '')) NOT IN ('', '0') FROM [%1]")
@@ -71,7 +71,7 @@ bool ArchivioImportazione::inFornitura(const QString &cf)
 {
     if (!m_codiciInFornitura) {
         QSet<QString> codici;
-        core::db::Reader &q =
+        core::db::Reader q =
             letture().exec(QStringLiteral("SELECT DISTINCT upper([DA000000]) FROM [%1]")
                                .arg(core::columns::TelematicoDettaglio));
         while (q.next())

@@ -6,6 +6,7 @@
 // written; the run's statements.
 
 #include "core/db.h"
+#include "core/statements.h"
 #include "declaration/tabelleimportazione_p.h"
 
 #include <QHash>
@@ -24,8 +25,6 @@ class Archivio;
 }
 
 namespace declaration::supply {
-
-class LettureFornitura;
 
 class ArchivioImportazione
 {
@@ -87,7 +86,7 @@ public:
 private:
     // The archive's declarations of `cf`, as the run has left them so far.
     std::vector<Dichiarazione> &dichiarazioniDelCodice(const QString &cf);
-    LettureFornitura &letture();
+    const core::db::Statements &letture();
 
     core::Archivio &m_archivio;
     // The firm being written: its savepoint is open while it is set.
@@ -101,7 +100,7 @@ private:
     // The firm's declarations as they stood when its savepoint opened, for an undo.
     std::vector<Dichiarazione> m_dichiarazioniPrima;
     // The statements of the run, prepared once.
-    std::unique_ptr<LettureFornitura> m_letture;
+    std::unique_ptr<core::db::Statements> m_letture;
 };
 
 } // namespace declaration::supply

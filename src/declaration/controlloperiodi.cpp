@@ -5,8 +5,8 @@
 #include "core/columns.h"
 #include "core/db.h"
 #include "core/errors.h"
+#include "core/statements.h"
 #include "core/values.h"
-#include "declaration/letturefornitura.h"
 #include "declaration/lookups.h"
 #include "declaration/scritturaannidata.h"
 #include "platform/ui.h"
@@ -96,8 +96,7 @@ bool correggiPeriodi(core::Archivio &archivio, int prospetto)
             elenco << '[' + cella + ']';
         // Every module of the archive: read through SQLite's own interface, which costs a
         // fraction of Qt SQL's for each row.
-        declaration::supply::LettureFornitura letture(archivio);
-        core::db::Reader &query = letture.exec(
+        core::db::Reader query = core::db::Statements(archivio).exec(
             QStringLiteral("SELECT rowid, ") + elenco.join(", ") + QStringLiteral(" FROM [") +
             tabella + QStringLiteral("] ORDER BY [Key770], [Modulo], rowid"));
         while (query.next()) {
@@ -108,48 +107,34 @@ bool correggiPeriodi(core::Archivio &archivio, int prospetto)
         }
         return periodi;
     };
-    try {
-        // Boxes that all hold a period as it should be need nothing written, and no write lock.
-        const VersioneArchivio letta = versioneArchivio(archivio);
-        QList<Periodo> periodi = leggiPeriodi();
-        if (periodi.isEmpty())
-            return true;
-        // Read again inside the unit of work that repairs them when another workstation saved
-        // since, so that a box it saved meanwhile is not overwritten with its repair.
-        ScritturaAnnidata scrittura(archivio, {tabella}, QStringLiteral("correggi_periodi"));
-        if (versioneArchivio(archivio) != letta)
-            periodi = leggiPeriodi();
+    // Boxes that all hold a period as it should be need nothing written, and no write lock.
+    const VersioneArchivio letta = versioneArchivio(archivio);
+    QList<Periodo> periodi = leggiPeriodi();
+    if (periodi.isEmpty())
+        return true;
+    // Read again inside the unit of work that repairs them when another workstation saved
+    // since, so that a box it saved meanwhile is not overwritten with its repair.
+    ScritturaAnnidata scrittura(archivio, {tabella}, QStringLiteral("correggi_periodi"));
+    if (versioneArchivio(archivio) != letta)
+        periodi = leggiPeriodi();
 
-        // The rows repaired before a failure keep their repair: what was written is kept.
-        const auto ripara = [&] {
-            for (const Periodo &periodo : std::as_const(periodi)) {
-                const QVariant &stored = periodo.stored;
-                if (stored.isNull())
-                    return false; // a Null box cannot be read as a period
-                const QString repaired = periodoRiparato(stored.toString());
-                if (repaired != stored.toString())
-                    core::exec(archivio,
-                               QStringLiteral("UPDATE [") + tabella + QStringLiteral("] SET [") +
-                                   celle.at(periodo.cella) +
-                                   QStringLiteral("] = ? WHERE rowid = ?"),
-                               {repaired, periodo.rowid});
-            }
-            return true;
-        };
-        bool completo = false;
-        try {
-            completo = ripara();
-        } catch (const std::exception &error) {
-            core::errors::registraFallimento(core::errors::lcDati(),
-                                             QStringLiteral("correggiPeriodi"), error);
+    // A Null box stops the repair, and the rows repaired before it keep their repair; a write
+    // that fails leaves the whole repair undone (the unit of work rolls back as it goes).
+    bool completo = true;
+    for (const Periodo &periodo : std::as_const(periodi)) {
+        const QVariant &stored = periodo.stored;
+        if (stored.isNull()) {
+            completo = false; // a Null box cannot be read as a period
+            break;
         }
-        scrittura.commit();
-        return completo;
-    } catch (const std::exception &error) {
-        core::errors::registraFallimento(core::errors::lcDati(), QStringLiteral("correggiPeriodi"),
-                                         error);
-        return false;
+        const QString repaired = periodoRiparato(stored.toString());
+        if (repaired != stored.toString())
+            archivio.exec(QStringLiteral("UPDATE [") + tabella + QStringLiteral("] SET [") +
+                              celle.at(periodo.cella) + QStringLiteral("] = ? WHERE rowid = ?"),
+                          {repaired, periodo.rowid});
     }
+    scrittura.commit();
+    return completo;
 }
 
 // One term per line: a payment date that is not blank with an amount paid of exactly 0.

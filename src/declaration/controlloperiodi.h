@@ -20,8 +20,9 @@ bool controllaDateVersamenti(const core::Archivio &archivio, const Domande &doma
 
 // Repair the period box of every line of every module row: "_" counts as "0", a valid period is
 // written as six digits, anything else (month 00, "000000", not a period) becomes an empty text;
-// an empty box stays as it is. False, without a message, when a cell is Null or the database
-// fails; the rows repaired until then keep their repair.
+// an empty box stays as it is. False, without a message, when a cell is Null: the rows repaired
+// until then keep their repair. Throws core::errors::DbError when the database fails, with
+// nothing of the repair written.
 bool correggiPeriodiSTErario(core::Archivio &archivio);
 bool correggiPeriodiSTRegioni(core::Archivio &archivio);
 bool correggiPeriodiSV(core::Archivio &archivio);

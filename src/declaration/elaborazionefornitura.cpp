@@ -136,7 +136,7 @@ bool ElaborazioneFornitura::controllaDitte(const SceltaFornitura &scelta)
     {
         const core::db::ReadTransaction lettura(core::connessione(m_archivio));
         // One statement prepared once for every firm, through SQLite's own interface.
-        LettureFornitura letture(m_archivio);
+        const core::db::Statements letture(m_archivio);
         static const QString sql = QStringLiteral("SELECT [impegnotrasm], [DichiarCorrett], "
                                                   "[DichiarIntegr] FROM [%1] WHERE [Key770] = ?")
                                        .arg(core::columns::Testa);
@@ -146,7 +146,7 @@ bool ElaborazioneFornitura::controllaDitte(const SceltaFornitura &scelta)
                 rifiuto =
                     prima + declaration::denominazione770(m_archivio, ditta.key770, false) + dopo;
             };
-            core::db::Reader &riga = letture.exec(sql, {ditta.key770});
+            core::db::Reader riga = letture.exec(sql, {ditta.key770});
             const bool esiste = riga.next();
             const int impegno =
                 declaration::checks::impegnoTrasmDi(esiste ? riga.value(0) : QVariant());

@@ -16,6 +16,9 @@ class QSaveFile;
 namespace core {
 class Archivio;
 }
+namespace core::db {
+class Statements;
+}
 
 // The records of the telematic supply file and the run that writes them. Every builder reads the
 // main archive it is given, returns the bytes of the records it built (1900 each, Windows-1252,
@@ -23,7 +26,6 @@ class Archivio;
 // when a record cannot be written exactly; the run stops at the first error.
 namespace declaration::supply {
 
-class LettureFornitura;
 struct LettureDellaCorsa;
 
 // The state that the builders of one supply file hand on to one another.
@@ -49,7 +51,7 @@ struct StatoFornitura
     QList<Rifiuto> rifiutate;
     // The run's prepared statements on the archive, made on first use: a state must not outlive
     // the connection it was used on.
-    std::shared_ptr<LettureFornitura> letture;
+    std::shared_ptr<core::db::Statements> letture;
     // The run's declarations in file order and the position of the one being written, which let
     // the D and I builders read each module table once for the whole run; a builder called on
     // its own (no position) reads for its declaration only.

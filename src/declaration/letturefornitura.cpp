@@ -8,32 +8,6 @@
 #include "declaration/fornitura.h"
 
 namespace declaration::supply {
-LettureFornitura::LettureFornitura(const core::Archivio &archivio)
-    : m_connection(core::connessione(archivio))
-{
-    if (!core::connessione(archivio).handle())
-        core::db::throwClosed();
-}
-
-LettureFornitura::~LettureFornitura() = default;
-
-core::db::Reader &LettureFornitura::exec(const QString &sql, const QVariantList &values,
-                                         const QVariantList *nullReplacements)
-{
-    auto it = m_statements.find(sql);
-    if (it == m_statements.end())
-        it = m_statements
-                 .emplace(sql, std::make_unique<core::db::Reader>(m_connection, sql,
-                                                                  core::db::Reader::BindLater))
-                 .first;
-    return it->second->exec(values, nullReplacements);
-}
-
-int LettureFornitura::execWrite(const QString &sql, const QVariantList &values,
-                                const QVariantList *nullReplacements)
-{
-    return exec(sql, values, nullReplacements).runToEnd();
-}
 
 bool RigheDellaCorsa::riga(qsizetype posizione)
 {
@@ -68,10 +42,10 @@ LettureDellaCorsa *lettureDellaCorsa(qint32 key770, StatoFornitura &stato)
     return stato.corsa.get();
 }
 
-LettureFornitura &letture(const core::Archivio &archivio, StatoFornitura &stato)
+const core::db::Statements &letture(const core::Archivio &archivio, StatoFornitura &stato)
 {
     if (!stato.letture)
-        stato.letture = std::make_shared<LettureFornitura>(archivio);
+        stato.letture = std::make_shared<core::db::Statements>(archivio);
     return *stato.letture;
 }
 

@@ -154,7 +154,7 @@ QString sqlAggiornaTestata(bool conIntermediario, bool corsa = false)
 // Brings the front page of `key770` up to date or, with `corsa` (the run's keys as a JSON
 // array), those of the whole run in one statement; `key770` names the declaration in an error.
 void preparaTestata(const core::Archivio &archivio, qint32 key770, const QString &cfIncaricato,
-                    const QDate &dataImpegno, LettureFornitura &letture, const QString &corsa = {})
+                    const QDate &dataImpegno, const core::db::Statements &letture, const QString &corsa = {})
 {
     QVariantList valori{corsa.isEmpty() ? QVariant(key770) : QVariant(corsa)};
     const bool conIntermediario = !cfIncaricato.trimmed().isEmpty();
@@ -164,7 +164,7 @@ void preparaTestata(const core::Archivio &archivio, qint32 key770, const QString
             QStringLiteral("SELECT [TipForn], [Numiscrizcaf], [FirmaIncaricato], "
                            "[CodFiscIncaricato] FROM [%1] WHERE TRIM([CodFiscIncaricato]) = ?")
                 .arg(core::columns::Forn);
-        core::db::Reader &forn = letture.exec(sqlIntermediario, {cfIncaricato.trimmed()});
+        core::db::Reader forn = letture.exec(sqlIntermediario, {cfIncaricato.trimmed()});
         int trovati = 0;
         while (forn.next()) {
             if (++trovati == 1)
@@ -223,7 +223,7 @@ void preparaTestataTelematico(core::Archivio &archivio, qint32 key770, const QSt
                               const QDate &dataImpegno)
 {
     {
-        LettureFornitura letture(archivio);
+        const core::db::Statements letture(archivio);
         preparaTestata(archivio, key770, cfIncaricato, dataImpegno, letture);
     }
     archivio.annunciaSeConfermato({core::columns::Testa});
@@ -455,7 +455,7 @@ std::optional<double> marcaInCifre(QByteArrayView testo)
 QByteArray recordB(core::Archivio &archivio, qint32 key770, const Mittente &mittente,
                    StatoFornitura &stato)
 {
-    core::db::Reader *perChiave = nullptr;
+    std::optional<core::db::Reader> perChiave;
     RigheDellaCorsa *testate = testateDellaCorsa(archivio, key770, mittente, stato);
     if (testate) {
         if (!testate->riga(stato.posizione))
@@ -466,7 +466,7 @@ QByteArray recordB(core::Archivio &archivio, qint32 key770, const Mittente &mitt
                        mittente.dataImpegno, letture(archivio, stato));
         static const QString sql =
             QStringLiteral("SELECT * FROM [%1] WHERE [Key770] = ?").arg(core::columns::Testa);
-        perChiave = &letture(archivio, stato).exec(sql, {key770});
+        perChiave.emplace(letture(archivio, stato).exec(sql, {key770}));
         if (!perChiave->next())
             throw erroreArchivioDitte(key770);
     }

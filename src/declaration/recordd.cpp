@@ -410,13 +410,13 @@ Prospetto prospettoSY()
 
 // Whether `tabella` has the unique index on Key770 and Modulo (of every row) that keeps each
 // declaration's modules in order without sorting them.
-bool indiceModuli(LettureFornitura &letture, const QString &tabella)
+bool indiceModuli(const core::db::Statements &letture, const QString &tabella)
 {
     static const QString sql = QStringLiteral(
         "SELECT COUNT(*) FROM pragma_index_list(?1) AS l WHERE l.[unique] AND NOT l.[partial] AND "
         "(SELECT group_concat(UPPER(i.[name]), ',') FROM (SELECT [name] FROM "
         "pragma_index_info(l.[name]) ORDER BY [seqno]) AS i) = 'KEY770,MODULO'");
-    core::db::Reader &righe = letture.exec(sql, {tabella});
+    core::db::Reader righe = letture.exec(sql, {tabella});
     const bool trovato = righe.next() && righe.value(0).toLongLong() > 0;
     while (righe.next()) {
     }
@@ -732,7 +732,7 @@ QByteArray recordModuli(core::Archivio &archivio, const Prospetto &p, qint32 key
             corsa->prendi();
         }
     } else {
-        core::db::Reader &righe = letture(archivio, stato).exec(p.sql, {key770});
+        core::db::Reader righe = letture(archivio, stato).exec(p.sql, {key770});
         while (righe.next())
             scriviModulo(righe, 0);
     }

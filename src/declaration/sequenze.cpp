@@ -6,9 +6,9 @@
 #include "core/db.h"
 #include "core/errors.h"
 #include "core/riparazione.h"
+#include "core/statements.h"
 #include "core/values.h"
 #include "declaration/controlloperiodi.h"
-#include "declaration/letturefornitura.h"
 #include "declaration/scritturaannidata.h"
 
 #include <QHash>
@@ -123,7 +123,7 @@ public:
     {
         QHash<qint32, QList<QVariantList>> righe;
         // Straight from SQLite: every cell of the prospetto is read to tell whether it is in order.
-        core::db::Reader &lettura = m_istruzioni.exec(m_sqlLettura, {da, a});
+        core::db::Reader lettura = m_istruzioni.exec(m_sqlLettura, {da, a});
         const int celle = int(m_riparati.size());
         while (lettura.next()) {
             QVariantList letta;
@@ -147,7 +147,7 @@ public:
     QSet<qint32> inOrdine(qint32 da, qint32 a)
     {
         QSet<qint32> inOrdine;
-        core::db::Reader &lettura = m_istruzioni.exec(m_sqlLettura, {da, a});
+        core::db::Reader lettura = m_istruzioni.exec(m_sqlLettura, {da, a});
         std::optional<qint32> key;
         Ordine ordine;
         while (lettura.next()) {
@@ -430,7 +430,7 @@ private:
     int m_prima;
     int m_ultima;
     // The pass's statements, each prepared once.
-    supply::LettureFornitura m_istruzioni{m_archivio};
+    core::db::Statements m_istruzioni{m_archivio};
     QString m_sqlLettura;
     QString m_sqlCancellazione;
     QString m_sqlScrittura;

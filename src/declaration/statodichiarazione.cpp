@@ -65,13 +65,7 @@ bool giaInTelematico(const core::Archivio &archivio, qint32 key)
 
 bool esisteSX(const core::Archivio &archivio, qint32 key)
 {
-    try {
-        return haRighe(archivio, core::columns::SX, key);
-    } catch (const std::exception &error) {
-        core::errors::registraFallimento(core::errors::lcDati(), QStringLiteral("SX rows lookup"),
-                                         error);
-        return false;
-    }
+    return haRighe(archivio, core::columns::SX, key);
 }
 
 int impegnoTrasmDi(const QVariant &impegno)

@@ -29,7 +29,7 @@ bool nonElaboratoNeInviato(const core::Archivio &archivio, qint32 key);
 extern const QString testoGiaElaborato;
 // True when the declaration has a row in TelematicoDettaglio.
 bool giaInTelematico(const core::Archivio &archivio, qint32 key);
-// True when the declaration has a module in 770SX. Never throws.
+// True when the declaration has a module in 770SX; throws when it cannot be read.
 bool esisteSX(const core::Archivio &archivio, qint32 key);
 // The commitment to e-filing (impegnotrasm) of a value already read, as a number; 0 when it is
 // not given (no row; an empty, blank, Null or non-numeric value).

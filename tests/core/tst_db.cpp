@@ -734,6 +734,145 @@ private slots:
         sqlite3_close(db);
     }
 
+    // A brace among a reader's arguments is an empty list of values, checked against the
+    // statement's parameters like any other: never a statement left unbound.
+    void aBraceIsAnEmptyListOfValues()
+    {
+        try {
+            core::db::Reader lettura(cn(), "SELECT ? IS NULL", {});
+            QFAIL("read with a parameter left unbound");
+        } catch (const core::db::DbError &error) {
+            QVERIFY2(QString::fromUtf8(error.what()).contains("Parameter count mismatch"),
+                     error.what());
+        }
+        core::db::Reader senza(cn(), "SELECT 7", {});
+        QVERIFY(senza.next());
+        QCOMPARE(senza.integer(0), 7);
+    }
+
+    // A write asked to run to its end runs, whatever ran before: the count is this run's, and
+    // an INSERT run twice adds two rows.
+    void aWriteRunAgainWritesAgain_data()
+    {
+        QTest::addColumn<QString>("via");
+        QTest::newRow("exec, then run to the end") << "exec";
+        QTest::newRow("a reader run to the end twice") << "reader";
+        QTest::newRow("bound later, run to the end twice") << "bound later";
+    }
+    void aWriteRunAgainWritesAgain()
+    {
+        QFETCH(QString, via);
+        core::db::exec(cn(), "CREATE TEMP TABLE [righe] ([x])");
+        const QString inserisci = QStringLiteral("INSERT INTO [righe] VALUES (?)");
+        if (via == "exec") {
+            core::db::Reader scrittura = core::db::exec(cn(), inserisci, {1});
+            QCOMPARE(scrittura.runToEnd(), 1);
+        } else if (via == "reader") {
+            core::db::Reader scrittura(cn(), inserisci, {1});
+            QCOMPARE(scrittura.runToEnd(), 1);
+            QCOMPARE(scrittura.runToEnd(), 1);
+        } else {
+            core::db::Reader scrittura(cn(), inserisci, core::db::Reader::BindLater);
+            QCOMPARE(scrittura.exec({1}).runToEnd(), 1);
+            QCOMPARE(scrittura.runToEnd(), 1);
+        }
+        QCOMPARE(core::db::scalar(cn(), "SELECT count(*) FROM [righe]").toInt(), 2);
+    }
+
+    // A reader of the connection's statements serves the connection's thread at every call, not
+    // only when it is made: another thread's call throws and leaves the read as it stood, and
+    // another thread cannot close the connection under its owner.
+    void anotherThreadIsRefusedAtEveryCall()
+    {
+        core::db::Connection propria;
+        propria.open(m_folder->databasePath(), {QStringLiteral("770Testa")}, true);
+        core::db::Reader lettura(propria, perChiave, {1});
+        QVERIFY(lettura.next());
+        const QList<std::pair<const char *, std::function<void()>>> chiamate{
+            {"next", [&] { lettura.next(); }},
+            {"value", [&] { lettura.value(0); }},
+            {"text", [&] { lettura.text(0); }},
+            {"integer", [&] { lettura.integer(0); }},
+            {"value by name", [&] { lettura.value(QStringLiteral("Denominazione")); }},
+            {"record", [&] { lettura.record(); }},
+            {"finish", [&] { lettura.finish(); }},
+            {"exec", [&] { lettura.exec({1}); }},
+            {"runToEnd", [&] { lettura.runToEnd(); }},
+            {"close", [&] { propria.close(); }}};
+        QStringList lasciate;
+        std::unique_ptr<QThread> altro(QThread::create([&] {
+            for (const auto &[nome, chiamata] : chiamate) {
+                try {
+                    chiamata();
+                    lasciate << QString::fromLatin1(nome);
+                } catch (const core::db::DbError &error) {
+                    if (!QString::fromUtf8(error.what()).contains("one thread"))
+                        lasciate << QString::fromLatin1(nome) + ": " + error.what();
+                }
+            }
+        }));
+        altro->start();
+        QVERIFY(altro->wait());
+        QCOMPARE(lasciate, QStringList());
+        QVERIFY(propria.isOpen());
+        QCOMPARE(lettura.text(0), QStringLiteral("DITTA 1"));
+        QVERIFY(lettura.next());
+        QCOMPARE(lettura.text(0), QStringLiteral("DITTA 2"));
+    }
+
+    // A name the statement repeats reads as its first column, by name as in record(), as
+    // QSqlRecord::indexOf finds it.
+    void aRepeatedNameIsItsFirstColumn()
+    {
+        core::db::Reader riga = core::db::exec(cn(), "SELECT 1 AS k, 2 AS k, 3 AS K");
+        QVERIFY(riga.next());
+        QCOMPARE(riga.columnIndex("k"), 0);
+        QCOMPARE(riga.columnIndex("K"), 0);
+        QCOMPARE(riga.value("k").toInt(), 1);
+        QCOMPARE(riga.record().indexOf("k"), 0);
+        QCOMPARE(riga.record().value("k").toInt(), 1);
+    }
+
+    // An empty blob reads as empty bytes, not as Null, and written back stays an empty blob.
+    void anEmptyBlobStaysAnEmptyBlob()
+    {
+        core::db::exec(cn(), "CREATE TEMP TABLE [byte] ([x])");
+        core::db::exec(cn(), "INSERT INTO [byte] VALUES (x'')");
+        core::db::Reader letta = core::db::exec(cn(), "SELECT [x] FROM [byte]");
+        QVERIFY(letta.next());
+        const QVariant vuoto = letta.value(0);
+        QCOMPARE(vuoto.typeId(), QMetaType::QByteArray);
+        QVERIFY(!vuoto.isNull());
+        QVERIFY(vuoto.toByteArray().isEmpty());
+        QVERIFY(!letta.isNull(0));
+        letta.finish();
+        core::db::exec(cn(), "DELETE FROM [byte]");
+        core::db::exec(cn(), "INSERT INTO [byte] VALUES (?)", {vuoto});
+        core::db::Reader scritta = core::db::exec(cn(), "SELECT typeof([x]), length([x]) FROM [byte]");
+        QVERIFY(scritta.next());
+        QCOMPARE(scritta.text(0), QStringLiteral("blob"));
+        QCOMPARE(scritta.integer(1), 0);
+    }
+
+    // A connection's own wait for another workstation's lock outlives a reopen and a new wait
+    // for the archive.
+    void anOwnBusyTimeoutIsKept()
+    {
+        core::db::Connection propria;
+        propria.open(m_folder->databasePath(), {QStringLiteral("770Testa")});
+        propria.setBusyTimeout(123);
+        propria.open(m_folder->databasePath(), {QStringLiteral("770Testa")});
+        QCOMPARE(core::db::scalar(propria, "PRAGMA busy_timeout").toInt(), 123);
+        const int attesa = core::attesaArchivio();
+        core::setAttesaArchivio(attesa + 7);
+        QCOMPARE(core::db::scalar(propria, "PRAGMA busy_timeout").toInt(), 123);
+        QCOMPARE(core::db::scalar(cn(), "PRAGMA busy_timeout").toInt(), attesa + 7);
+        core::setAttesaArchivio(attesa);
+        propria.close();
+        propria.openOrCreate(m_folder->databasePath());
+        QCOMPARE(core::db::scalar(propria, "PRAGMA busy_timeout").toInt(), 123);
+    }
+
     void separateConnectionsKeepTheirOwn()
     {
         QTemporaryDir dir;

@@ -3,6 +3,7 @@
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/db.h"
+#include "core/errors.h"
 #include "declaration/controlloperiodi.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
@@ -232,6 +233,22 @@ private slots:
         QVERIFY(correggi(archivio(), p));
         QVERIFY(digita.eseguito());
         QCOMPARE(letto(archivio(), p, 1, cella(p, 1, 1)).toString(), "052016");
+    }
+
+    // A repair that fails to write throws, with nothing of it written: the rows it had repaired
+    // before the failure are as they were.
+    void aFailedRepairWritesNothing()
+    {
+        const int p = core::columns::ProspettoSV;
+        scriviModulo(p, 1, 1, periodi(p, {{1, "12016"}}));
+        scriviModulo(p, 2, 1, periodi(p, {{1, "12016"}}));
+        archivio().exec("CREATE TRIGGER [rifiuta] BEFORE UPDATE ON [770SVcomuni] "
+                        "WHEN OLD.[Key770] = 2 BEGIN SELECT RAISE(ABORT, 'rifiutato'); END");
+        ScriptedUi ui;
+        QVERIFY_THROWS_EXCEPTION(core::errors::DbError, correggi(archivio(), p));
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        for (qint32 key : {1, 2})
+            QCOMPARE(letto(archivio(), p, key, cella(p, 1, 1)).toString(), "12016");
     }
 
     void periodRepairStopsAtNull_data()

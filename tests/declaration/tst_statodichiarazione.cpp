@@ -70,13 +70,13 @@ private slots:
         QVERIFY(giaInTelematico(archivio(), Rossi));
     }
 
-    // Whether SX rows exist reads as False when it cannot be read; whether a declaration is in a
-    // supply guards its filed lines, and a read that fails passes on.
+    // A read that fails passes on: whether SX rows exist decides whether SX is computed again
+    // after a save, and whether a declaration is in a supply guards its filed lines.
     void failedReads()
     {
         core::exec(archivio(), "DROP TABLE [770SX]");
         core::exec(archivio(), "DROP TABLE [TelematicoDettaglio]");
-        QVERIFY(!esisteSX(archivio(), AlfaPrimoInvio));
+        QVERIFY_THROWS_EXCEPTION(core::errors::DbError, esisteSX(archivio(), AlfaPrimoInvio));
         QVERIFY_THROWS_EXCEPTION(core::errors::DbError,
                                  giaInTelematico(archivio(), AlfaPrimoInvio));
     }

@@ -299,6 +299,23 @@ private slots:
         QCOMPARE(editor.memorizzaDati(), pages::EsitoSalvataggio::Salvato);
     }
 
+    // The save stands; a failed read of whether the declaration has SX, which decides whether
+    // SX is computed again, is shown to the clerk as any failed read is, never passed over.
+    void aFailedSxLookupAfterASaveIsShown()
+    {
+        const Prospetto p = prospetto(QStringLiteral("erario"));
+        PaymentLinesEditor editor(archivio(), p.d);
+        carica(editor, 0);
+        archivio().exec(QStringLiteral("DROP TABLE [770SX]"));
+        scrivi(&editor, p.txt.arg(p.first) + QStringLiteral("(10)"), QStringLiteral("ACCONTO"));
+        ui().expectMessage(domanda1, platform::vbYes);
+        ui().expectMessage(primaVolta, platform::vbYes);
+        ui().expectMessage(QStringLiteral("770SX"));
+        ui().expectMessage("Memorizzazione completata!");
+        QCOMPARE(editor.memorizzaDati(), pages::EsitoSalvataggio::Salvato);
+        QVERIFY2(ui().allConsumed(), qPrintable(ui().pendingDescription()));
+    }
+
     // A module that does not load while moving: ST stays on the module it showed; SV names
     // the error and leaves without rebuilding the lines.
     void aStoredDateThatIsNoDateStopsTheLoad_data()

@@ -1,0 +1,29 @@
+#include "core/statements.h"
+
+#include "core/archivio.h"
+#include "core/row.h"
+
+namespace core::db {
+
+Statements::Statements(const core::Archivio &archivio)
+    : m_connection(archivio.connessione())
+{
+    if (!archivio.handle())
+        throwClosed();
+}
+
+Reader Statements::exec(const QString &sql, const QVariantList &values,
+                        const QVariantList *nullReplacements) const
+{
+    Reader reader(m_connection, sql, Reader::BindLater);
+    reader.exec(values, nullReplacements);
+    return reader;
+}
+
+int Statements::execWrite(const QString &sql, const QVariantList &values,
+                          const QVariantList *nullReplacements) const
+{
+    return exec(sql, values, nullReplacements).runToEnd();
+}
+
+} // namespace core::db
