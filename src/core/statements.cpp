@@ -1,14 +1,15 @@
-#include "core/statements.h"
+#include "core/statements_sql.h"
 
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/row.h"
 
 namespace core::db {
 
 Statements::Statements(const core::Archivio &archivio)
-    : m_connection(archivio.connessione())
+    : m_connection(core::connessione(archivio))
 {
-    if (!archivio.handle())
+    if (!m_connection.handle())
         throwClosed();
 }
 

@@ -6,7 +6,7 @@
 // written; the run's statements.
 
 #include "core/db.h"
-#include "core/statements.h"
+#include "core/statements_sql.h"
 #include "declaration/tabelleimportazione_p.h"
 
 #include <QHash>

@@ -5,7 +5,7 @@
 #include "core/columns.h"
 #include "core/db.h"
 #include "core/errors.h"
-#include "core/statements.h"
+#include "core/statements_sql.h"
 #include "core/values.h"
 #include "declaration/lookups.h"
 #include "declaration/scritturaannidata.h"

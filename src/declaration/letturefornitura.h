@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/reader.h"
-#include "core/statements.h"
+#include "core/statements_sql.h"
 
 #include <QSet>
 #include <QString>

@@ -6,7 +6,7 @@
 #include "core/db.h"
 #include "core/errors.h"
 #include "core/riparazione.h"
-#include "core/statements.h"
+#include "core/statements_sql.h"
 #include "core/values.h"
 #include "declaration/controlloperiodi.h"
 #include "declaration/scritturaannidata.h"

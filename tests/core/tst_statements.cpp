@@ -3,7 +3,7 @@
 #include "core/columns.h"
 #include "core/errors.h"
 #include "core/reader.h"
-#include "core/statements.h"
+#include "core/statements_sql.h"
 #include "lib/programfolder.h"
 #include "support/testregistry.h"
 
