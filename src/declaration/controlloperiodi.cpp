@@ -129,9 +129,10 @@ bool correggiPeriodi(core::Archivio &archivio, int prospetto)
         }
         const QString repaired = periodoRiparato(stored.toString());
         if (repaired != stored.toString())
-            archivio.exec(QStringLiteral("UPDATE [") + tabella + QStringLiteral("] SET [") +
-                              celle.at(periodo.cella) + QStringLiteral("] = ? WHERE rowid = ?"),
-                          {repaired, periodo.rowid});
+            core::exec(archivio,
+                       QStringLiteral("UPDATE [") + tabella + QStringLiteral("] SET [") +
+                           celle.at(periodo.cella) + QStringLiteral("] = ? WHERE rowid = ?"),
+                       {repaired, periodo.rowid});
     }
     scrittura.commit();
     return completo;

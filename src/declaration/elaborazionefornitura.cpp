@@ -7,12 +7,13 @@
 #include "core/errors.h"
 #include "core/inputboxesteso.h"
 #include "core/riparazione.h"
+#include "core/statements_sql.h"
 #include "core/values.h"
 #include "declaration/calcolosx.h"
 #include "declaration/controlloperiodi.h"
 #include "declaration/elencoditte.h"
-#include "declaration/letturefornitura.h"
 #include "declaration/fornitura.h"
+#include "declaration/letturefornitura.h"
 #include "declaration/lookups.h"
 #include "declaration/moduli.h"
 #include "declaration/statodichiarazione.h"
@@ -363,7 +364,7 @@ StatoFornitura ElaborazioneFornitura::scriviFornitura(const SceltaFornitura &sce
         {
             // The supply holds the declarations filed, in list order: one left out stays free.
             // One statement prepared once for every firm, through SQLite's own interface.
-            LettureFornitura dettaglio(m_archivio);
+            const core::db::Statements dettaglio(m_archivio);
             const QString sql = "INSERT INTO [" + core::columns::TelematicoDettaglio +
                                 "] ([keyTestata], [DA000000], [Key770]) VALUES (?, ?, ?)";
             for (const SceltaFornitura::Ditta &ditta : scelta.ditte) {
