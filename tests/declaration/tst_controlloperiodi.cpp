@@ -242,8 +242,8 @@ private slots:
         const int p = core::columns::ProspettoSV;
         scriviModulo(p, 1, 1, periodi(p, {{1, "12016"}}));
         scriviModulo(p, 2, 1, periodi(p, {{1, "12016"}}));
-        archivio().exec("CREATE TRIGGER [rifiuta] BEFORE UPDATE ON [770SVcomuni] "
-                        "WHEN OLD.[Key770] = 2 BEGIN SELECT RAISE(ABORT, 'rifiutato'); END");
+        core::exec(archivio(), "CREATE TRIGGER [rifiuta] BEFORE UPDATE ON [770SVcomuni] "
+                               "WHEN OLD.[Key770] = 2 BEGIN SELECT RAISE(ABORT, 'rifiutato'); END");
         ScriptedUi ui;
         QVERIFY_THROWS_EXCEPTION(core::errors::DbError, correggi(archivio(), p));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));

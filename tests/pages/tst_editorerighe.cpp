@@ -306,7 +306,7 @@ private slots:
         const Prospetto p = prospetto(QStringLiteral("erario"));
         PaymentLinesEditor editor(archivio(), p.d);
         carica(editor, 0);
-        archivio().exec(QStringLiteral("DROP TABLE [770SX]"));
+        core::exec(archivio(), QStringLiteral("DROP TABLE [770SX]"));
         scrivi(&editor, p.txt.arg(p.first) + QStringLiteral("(10)"), QStringLiteral("ACCONTO"));
         ui().expectMessage(domanda1, platform::vbYes);
         ui().expectMessage(primaVolta, platform::vbYes);
