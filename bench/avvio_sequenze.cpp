@@ -49,7 +49,7 @@ QList<Riscrittura> riscrittureDellaRicostruzione(const QStringList &tables, cons
     QList<Riscrittura> riscritture;
     for (const QString &table : tables) {
         Riscrittura r{table, {}, {}};
-        const QSqlRecord record = core::connessione(testing::archivio()).record(table);
+        const QSqlRecord record = core::connection(testing::archivio()).record(table);
         for (int i = 0; i < record.count(); ++i)
             r.colonne << '[' + record.fieldName(i) + ']';
         QList<qint64> cambiate;

@@ -156,7 +156,7 @@ int main(int argc, char **argv)
     try {
         synthetic::generaArchivio(archive, arguments.count, arguments.seed);
         testing::preparaFornitura(archive);
-        core::connessione(testing::archivio()).open(archive, core::schema::mainTables());
+        core::connection(testing::archivio()).open(archive, core::schema::mainTables());
         const QList<qint32> keys = testing::tutteLeChiavi();
         const declaration::supply::Mittente mittente = testing::mittenteGenerato();
         const QString out = dir.filePath("fornitura.text");
@@ -168,7 +168,7 @@ int main(int argc, char **argv)
             "supply file", arguments.runs,
             [&] {
                 const double ms = testing::milliseconds([&] {
-                    core::schema::verificaArchivio(core::connessione(testing::archivio()));
+                    core::schema::verificaArchivio(core::connection(testing::archivio()));
                     declaration::supply::scriviFileTelematico(testing::archivio(), out, keys,
                                                               mittente, "01234567890");
                 });

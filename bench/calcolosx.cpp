@@ -3,7 +3,7 @@
 //   calcolosx [N=3000] [--seed S] [--runs R]
 
 #include "core/columns.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "core/errors.h"
 #include "declaration/calcolosx.h"
 #include "lib/bench.h"

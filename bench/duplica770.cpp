@@ -5,7 +5,7 @@
 
 #include "core/archivio_sql.h"
 #include "core/columns.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "declaration/cancella770.h"
 #include "lib/bench.h"
 #include "lib/programfolder.h"
@@ -27,7 +27,7 @@ constexpr int kModuli = 50;
 // module of the archive.
 void riempiModuli(qint32 key)
 {
-    const core::db::Connection &cn = core::connessione(testing::archivio());
+    const core::db::Connection &cn = core::connection(testing::archivio());
     core::db::Transaction transaction(cn);
     for (int prospetto = core::columns::ProspettoSTErario; prospetto <= core::columns::ProspettoSY;
          ++prospetto) {
@@ -80,7 +80,7 @@ void pavimento(sqlite3 *db, qint32 sorgente, qint32 nuova)
 
 void elimina(qint32 key)
 {
-    core::db::Transaction transaction(core::connessione(testing::archivio()));
+    core::db::Transaction transaction(core::connection(testing::archivio()));
     declaration::eliminaTabelle770(testing::archivio(), key);
     transaction.commit();
 }

@@ -6,7 +6,7 @@
 
 #include "core/archivio_sql.h"
 #include "core/columns.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "core/riparazione.h"
 #include "declaration/moduli.h"
 #include "lib/bench.h"
@@ -26,7 +26,7 @@ namespace {
 int emptyModules(int count)
 {
     int added = 0;
-    core::db::Transaction transaction(core::connessione(testing::archivio()));
+    core::db::Transaction transaction(core::connection(testing::archivio()));
     for (int key = 1; key <= count; key += 10)
         for (int quadro = core::columns::ProspettoSTErario; quadro <= core::columns::ProspettoSY;
              ++quadro) {

@@ -9,7 +9,7 @@
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise (e.g. under xvfb-run).
 
 #include "core/columns.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "declaration/elaborazionefornitura.h"
 #include "declaration/elencoditte.h"
 #include "declaration/importazione.h"

@@ -37,7 +37,7 @@ int main(int argc, char **argv)
         const QStringList tables = core::schema::mainTables();
         std::printf("verifica_lunghezze: %d declarations, %d rows (seed %u)\n", arguments.count,
                     testing::righeDi(tables), arguments.seed);
-        const core::db::Connection &archivio = core::connessione(testing::archivio());
+        const core::db::Connection &archivio = core::connection(testing::archivio());
         testing::VerificaC pavimento(testing::archivioC());
         testing::alterna(
             "verificaLunghezze", arguments.runs,

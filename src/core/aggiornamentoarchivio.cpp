@@ -3,7 +3,7 @@
 #include "core/archivio.h"
 #include "core/archivio_sql.h"
 #include "core/errors.h"
-#include "core/connessione.h"
+#include "core/segnouso.h"
 
 #include <QScopeGuard>
 

@@ -1,7 +1,7 @@
 #include "core/archivio.h"
 #include "core/archivio_sql.h"
 
-#include "core/connessione.h"
+#include "core/segnouso.h"
 #include "core/errors.h"
 #include "core/giornali.h"
 #include "core/schema.h"
@@ -174,7 +174,7 @@ void Archivio::annunciaSeConfermato(const QStringList &tabelle)
 UnitaDiLavoro::UnitaDiLavoro(Archivio &archivio, const QStringList &tabelle)
     : m_archivio(archivio)
     , m_tabelle(tabelle)
-    , m_transazione(core::connessione(archivio), db::Transaction::Immediate)
+    , m_transazione(core::connection(archivio), db::Transaction::Immediate)
 {
 }
 

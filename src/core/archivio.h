@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/connection.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "core/giornali.h"
 
 #include <QList>

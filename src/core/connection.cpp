@@ -1,7 +1,7 @@
 #include "core/connection.h"
 
-#include "core/connessione.h"
-#include "core/db.h"
+#include "core/segnouso.h"
+#include "core/sql.h"
 #include "core/errors.h"
 #include "core/row.h"
 #include "platform/fileregolare.h"

@@ -1,7 +1,7 @@
 #include "core/copiaarchivio.h"
 
 #include "core/database.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "core/reader.h"
 #include "core/row.h"
 #include "core/errors.h"

@@ -1,7 +1,7 @@
 #include "core/database.h"
 
 #include "core/archivio.h"
-#include "core/connessione.h"
+#include "core/segnouso.h"
 #include "core/globals.h"
 #include "core/testilimitati.h"
 #include "platform/ui.h"

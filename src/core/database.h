@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/connessione.h"
+#include "core/segnouso.h"
 
 #include <QString>
 

@@ -26,7 +26,7 @@ QString nomeMancante(const QString &text)
 // What the user reads for a database error: the Italian description, with the name of a
 // missing table or column; SQLite's own words follow in brackets for the assistance (a refusal
 // of the database may carry a reason of its own).
-QString descrizioneDb(int number, const QSqlError &error)
+QString descriptionOfDb(int number, const QSqlError &error)
 {
     const QString text = error.databaseText().trimmed();
     switch (number) {
@@ -34,23 +34,23 @@ QString descrizioneDb(int number, const QSqlError &error)
         return QStringLiteral("Impossibile trovare la tabella di input '%1'.")
             .arg(nomeMancante(text));
     case ItemNotFound:
-        return descrizione(number) + QStringLiteral(" (%1)").arg(nomeMancante(text));
+        return descriptionOf(number) + QStringLiteral(" (%1)").arg(nomeMancante(text));
     case CouldNotSaveLocked:
-        return descrizione(number); // SQLite's "database is locked" tells a clerk nothing
+        return descriptionOf(number); // SQLite's "database is locked" tells a clerk nothing
     case ReadOnlyDatabase:
         // A replaced archive is said in words of its own: no right is missing.
         if (error.nativeErrorCode() == QLatin1String("1032")) // SQLITE_READONLY_DBMOVED
             return text;
-        return text.isEmpty() ? descrizione(number)
-                              : descrizione(number) + QStringLiteral(" (") + text + ')';
+        return text.isEmpty() ? descriptionOf(number)
+                              : descriptionOf(number) + QStringLiteral(" (") + text + ')';
     case DuplicateKey:
         // A refusal raised by the archive itself carries its own words, not SQLite's.
         if (!text.isEmpty() && !text.contains(QLatin1String("constraint failed")))
             return text;
-        return descrizione(number) + QStringLiteral(" (") + text + ')';
+        return descriptionOf(number) + QStringLiteral(" (") + text + ')';
     default:
-        return text.isEmpty() ? descrizione(number)
-                              : descrizione(number) + QStringLiteral(" (") + text + ')';
+        return text.isEmpty() ? descriptionOf(number)
+                              : descriptionOf(number) + QStringLiteral(" (") + text + ')';
     }
 }
 
@@ -72,11 +72,11 @@ bool cartellaRifiuta(const QString &cartella)
 } // namespace
 
 DbError::DbError(const QSqlError &error)
-    : AppError(numberOf(error), descrizioneDb(numberOf(error), error))
+    : AppError(numberOf(error), descriptionOfDb(numberOf(error), error))
 {
 }
 
-QString descrizione(int number)
+QString descriptionOf(int number)
 {
     switch (number) {
     case Overflow:
@@ -160,15 +160,15 @@ bool discoPieno(int errnoValue)
     return errnoValue == ENOSPC || errnoValue == EDQUOT;
 }
 
-QString descrizioneErrno(int errnoValue)
+QString descriptionOfErrno(int errnoValue)
 {
-    return descrizione(numberOfErrno(errnoValue));
+    return descriptionOf(numberOfErrno(errnoValue));
 }
 
 AppError erroreDiSistema(int errnoValue, const QString &what)
 {
     const int number = numberOfErrno(errnoValue);
-    return AppError(number, what + QStringLiteral(": ") + descrizione(number));
+    return AppError(number, what + QStringLiteral(": ") + descriptionOf(number));
 }
 
 AppError fileError(const QFileDevice &file, const QString &what)
@@ -181,7 +181,7 @@ AppError fileError(const QFileDevice &file, const QString &what)
         file.error() == QFileDevice::ReadError || file.error() == QFileDevice::CopyError ||
         file.error() == QFileDevice::RenameError)
         number = errno != 0 ? numberOfErrno(errno) : number;
-    return AppError(number, what + QStringLiteral(": ") + descrizione(number));
+    return AppError(number, what + QStringLiteral(": ") + descriptionOf(number));
 }
 
 int numberOfSqlite(int code)

@@ -74,8 +74,8 @@ int numberOfSqlite(int code);
 int numberOf(QFileDevice::FileError error);
 int numberOfErrno(int errnoValue);
 // The Italian description of a classic number ("Permesso negato" for 70).
-QString descrizione(int number);
-QString descrizioneErrno(int errnoValue);
+QString descriptionOf(int number);
+QString descriptionOfErrno(int errnoValue);
 // True when the system refused a write because the disk (or the user's quota) is full.
 bool discoPieno(int errnoValue);
 // A file that failed: its number and "<what>: <Italian description>".

@@ -1,7 +1,7 @@
 #include "core/giornali.h"
 
-#include "core/connessione.h"
-#include "core/db.h"
+#include "core/segnouso.h"
+#include "core/sql.h"
 #include "core/errors.h"
 #include "core/schema.h"
 #include "platform/fileregolare.h"
@@ -263,7 +263,7 @@ QList<GiornaleEstraneo> scartaGiornaliEstranei(SegnoUso &segno)
     while (segno.scritturaInCorso()) {
         if (attesa.elapsed() >= attesaArchivio())
             throw errors::AppError(errors::CouldNotSaveLocked,
-                                   errors::descrizione(errors::CouldNotSaveLocked));
+                                   errors::descriptionOf(errors::CouldNotSaveLocked));
         ::usleep(20000);
     }
     struct Presente

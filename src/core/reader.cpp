@@ -147,7 +147,7 @@ QSqlRecord Reader::record() const
     const int colonne = sqlite3_column_count(stmt);
     for (int i = 0; i < colonne; ++i) {
         QSqlField campo(QString::fromUtf8(sqlite3_column_name(stmt, i)));
-        if (staSuRiga())
+        if (standsOnRow())
             campo.setValue(Row::value(i));
         riga.append(campo);
     }

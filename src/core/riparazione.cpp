@@ -3,7 +3,7 @@
 #include "core/archivio.h"
 #include "core/archivio_sql.h"
 #include "core/database.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "core/errors.h"
 #include "core/schema.h"
 #include "platform/ui.h"
@@ -173,7 +173,7 @@ template <typename Work> void suFile(const QString &path, Work work)
 void ripristina(Archivio &archivio, const std::optional<QHash<QString, RigheDaRiparare>> &parti)
 {
     platform::OverrideCursor attesa;
-    const core::db::Connection &db = core::connessione(archivio);
+    const core::db::Connection &db = core::connection(archivio);
     std::optional<errors::AppError> primo;
     for (const QString &table : tabelle(db)) {
         const auto parte = parti ? parti->constFind(table.toUpper())
@@ -230,7 +230,7 @@ QHash<QString, qint64> ultimeRighe(const Archivio &archivio)
     // Beyond this a new row may take any free rowid, also a lower one: no mark then.
     constexpr qint64 segnoMassimo = qint64(1) << 62;
     QHash<QString, qint64> ultime;
-    const core::db::Connection &db = core::connessione(archivio);
+    const core::db::Connection &db = core::connection(archivio);
     for (const QString &table : tabelle(db)) {
         try {
             core::db::Reader query =

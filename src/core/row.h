@@ -93,7 +93,7 @@ protected:
     // The reader stands on a row of `columns` columns, or on none (0, set as it is made): before
     // its first row, after its last, or after a failure.
     void onRow(int columns) { m_columns = columns; }
-    bool staSuRiga() const { return m_columns > 0; }
+    bool standsOnRow() const { return m_columns > 0; }
     // The statement; throws DbError once the connection has closed under the reader, or on
     // another thread than the connection's.
     sqlite3_stmt *statement() const

@@ -2,7 +2,7 @@
 
 #include "core/citazione.h"
 #include "core/columns.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "core/globals.h"
 
 #include <QSqlError>
@@ -404,7 +404,7 @@ void createEmptyDatabase(const QString &path, Database kind,
         throw core::errors::AppError(
             core::errors::numberOfErrno(errno),
             QStringLiteral("Impossibile creare un file in %1: %2")
-                .arg(target.absolutePath(), core::errors::descrizioneErrno(errno)));
+                .arg(target.absolutePath(), core::errors::descriptionOfErrno(errno)));
     ::close(descrittore);
     const QString file = QFile::decodeName(temporaneo);
     try {
@@ -431,7 +431,7 @@ void createEmptyDatabase(const QString &path, Database kind,
                                                   "sovrascrivo")
                                        .arg(path)
                                  : QStringLiteral("Impossibile creare %1: %2")
-                                       .arg(path, core::errors::descrizioneErrno(errore)));
+                                       .arg(path, core::errors::descriptionOfErrno(errore)));
         }
         sincronizza(QFile::encodeName(target.absolutePath()));
     } catch (...) {

@@ -7,7 +7,7 @@
 namespace core::db {
 
 Statements::Statements(const core::Archivio &archivio)
-    : m_connection(core::connessione(archivio))
+    : m_connection(core::connection(archivio))
 {
     if (!m_connection.handle())
         throwClosed();

@@ -3,7 +3,7 @@
 #include "core/archivio.h"
 #include "core/archivio_sql.h"
 #include "core/database.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "core/globals.h"
 #include "platform/ui.h"
 
@@ -40,7 +40,7 @@ bool archivioInUso(const core::Archivio &archivio, const QString &percorso)
         return false;
     // The file the connection has open, not the name it was opened by.
     QString aperto;
-    if (sqlite3 *handle = core::connessione(archivio).handle())
+    if (sqlite3 *handle = core::connection(archivio).handle())
         if (const char *nome = sqlite3_db_filename(handle, "main"); nome && *nome)
             aperto = QString::fromUtf8(nome);
     if (aperto.isEmpty())

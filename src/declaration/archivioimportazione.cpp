@@ -91,7 +91,7 @@ qint32 ArchivioImportazione::prossimaChiave()
 
 void ArchivioImportazione::apriDitta(const QString &cf)
 {
-    m_ditta = std::make_unique<core::db::Savepoint>(core::connessione(m_archivio),
+    m_ditta = std::make_unique<core::db::Savepoint>(core::connection(m_archivio),
                                                     QStringLiteral("ditta_importata"));
     m_dichiarazioniPrima = dichiarazioniDelCodice(cf);
 }

@@ -5,7 +5,7 @@
 // run's transaction and kept up to date with its own writes; the savepoint of the firm being
 // written; the run's statements.
 
-#include "core/db.h"
+#include "core/sql.h"
 #include "core/statements_sql.h"
 #include "declaration/tabelleimportazione_p.h"
 

@@ -3,7 +3,7 @@
 #include "core/archivio.h"
 #include "core/archivio_sql.h"
 #include "core/columns.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "core/errors.h"
 #include "core/reader.h"
 #include "core/values.h"
@@ -72,7 +72,7 @@ qsizetype leggi(const core::Archivio &archivio, const QString &where, const QVar
                 Dichiarazioni &elenco, QStringList &scartate)
 {
     // Read straight from SQLite: the whole archive may be listed.
-    core::db::Reader query(core::connessione(archivio),
+    core::db::Reader query(core::connection(archivio),
                            QStringLiteral("SELECT [Key770], [NumInvio], [CodFiscDichiarante], "
                                           "[Denominazione], [Cognome], [Nome], [Tipodit] "
                                           "FROM [%1] WHERE ")

@@ -3,7 +3,7 @@
 #include "core/archivio.h"
 #include "core/archivio_sql.h"
 #include "core/columns.h"
-#include "core/db.h"
+#include "core/sql.h"
 
 namespace declaration::stampa {
 

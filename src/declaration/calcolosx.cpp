@@ -3,7 +3,7 @@
 #include "core/archivio.h"
 #include "core/archivio_sql.h"
 #include "core/columns.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "core/errors.h"
 #include "core/reader.h"
 #include "core/values.h"
@@ -82,7 +82,7 @@ QHash<qint32, Letture> leggiTotali(const core::Archivio &archivio, const QString
     for (int sezione = 0; sezione < 3; ++sezione) {
         const int prospetto = kSezioni[sezione];
         const QStringList celle = celleSezione(prospetto);
-        core::db::Reader query(core::connessione(archivio),
+        core::db::Reader query(core::connection(archivio),
                                QStringLiteral("SELECT [Key770], ") + elenco(celle) +
                                    QStringLiteral(" FROM [") +
                                    core::columns::declarationTable(prospetto) +
@@ -148,7 +148,7 @@ QHash<qint32, RigaSX> leggiRigheSX(const core::Archivio &archivio, const QString
                                    const QVariantList &valori)
 {
     QHash<qint32, RigaSX> righe;
-    core::db::Reader query(core::connessione(archivio),
+    core::db::Reader query(core::connection(archivio),
                            QStringLiteral("SELECT [Key770], [Modulo], ") + elenco(celleSX()) +
                                QStringLiteral(" FROM [") + core::columns::SX +
                                QStringLiteral("] WHERE 1 = 1") + filtro +
@@ -173,7 +173,7 @@ QHash<qint32, RigaSX> leggiRigheSX(const core::Archivio &archivio, const QString
 QList<qint32> chiavi(const core::Archivio &archivio, const QString &sql, const QVariantList &valori)
 {
     QList<qint32> elenco;
-    core::db::Reader query(core::connessione(archivio), sql, valori);
+    core::db::Reader query(core::connection(archivio), sql, valori);
     while (query.next())
         elenco << core::values::cLng(query.number(0));
     return elenco;
@@ -186,7 +186,7 @@ class AggiornaSX
 {
 public:
     explicit AggiornaSX(const core::Archivio &archivio)
-        : m_scrittura(core::connessione(archivio), sql(), core::db::Reader::BindLater)
+        : m_scrittura(core::connection(archivio), sql(), core::db::Reader::BindLater)
     {
     }
 
@@ -347,7 +347,7 @@ Lettura leggi(const core::Archivio &archivio, const QList<qint32> &ordine, const
 Lettura leggiElenco(const core::Archivio &archivio, const QList<qint32> &keys)
 {
     // One snapshot for all the reads, whose version tells a later write whether they still hold.
-    core::db::ReadTransaction istantanea(core::connessione(archivio));
+    core::db::ReadTransaction istantanea(core::connection(archivio));
     const VersioneArchivio versione = versioneArchivio(archivio);
     const QVariantList valori{core::db::jsonArray(keys)};
     const QList<qint32> presenti =
@@ -370,7 +370,7 @@ Lettura leggiElenco(const core::Archivio &archivio, const QList<qint32> &keys)
 
 Lettura leggiChiave(const core::Archivio &archivio, qint32 key770)
 {
-    core::db::ReadTransaction istantanea(core::connessione(archivio));
+    core::db::ReadTransaction istantanea(core::connection(archivio));
     const VersioneArchivio versione = versioneArchivio(archivio);
     const bool tutte = key770 == 0;
     const QVariantList valori = tutte ? QVariantList() : QVariantList{key770};

@@ -3,7 +3,7 @@
 #include "core/archivio.h"
 #include "core/archivio_sql.h"
 #include "core/columns.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "core/errors.h"
 #include "core/inputboxesteso.h"
 #include "core/riparazione.h"
@@ -135,7 +135,7 @@ bool ElaborazioneFornitura::controllaDitte(const SceltaFornitura &scelta)
     // reads share one file lock, let go before the refusal waits on the user.
     QString rifiuto;
     {
-        const core::db::ReadTransaction lettura(core::connessione(m_archivio));
+        const core::db::ReadTransaction lettura(core::connection(m_archivio));
         // One statement prepared once for every firm, through SQLite's own interface.
         const core::db::Statements letture(m_archivio);
         static const QString sql = QStringLiteral("SELECT [impegnotrasm], [DichiarCorrett], "
@@ -256,7 +256,7 @@ EsitoElaborazione ElaborazioneFornitura::elabora(const SceltaFornitura &scelta)
         mostraAvvisi();
     };
     try {
-        catena.emplace(core::connessione(m_archivio));
+        catena.emplace(core::connection(m_archivio));
         declaration::sx::scriviSX(m_archivio, risposte, lettaSX);
         if (fallitaSX)
             throw *fallitaSX;
@@ -333,7 +333,7 @@ StatoFornitura ElaborazioneFornitura::scriviFornitura(const SceltaFornitura &sce
             avanzamento(fatte, totale);
     };
     try {
-        const core::db::Connection &cn = core::connessione(m_archivio);
+        const core::db::Connection &cn = core::connection(m_archivio);
         // The supply's rows and its file stand or fall together: undone unless the file is whole.
         core::db::Savepoint fornitura(cn, QStringLiteral("registra_fornitura"));
         chiave = core::db::scalar(cn, "SELECT MAX([keyTestata]) FROM [" +

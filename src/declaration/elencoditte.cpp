@@ -3,7 +3,7 @@
 #include "core/archivio.h"
 #include "core/archivio_sql.h"
 #include "core/columns.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "core/reader.h"
 #include "core/values.h"
 #include "declaration/lookups.h"
@@ -83,7 +83,7 @@ QList<RigaDitte> daElaborare(const core::Archivio &archivio, const Domande &doma
                              const std::function<void(int)> &conteggio)
 {
     QList<RigaDitte> righe;
-    const core::db::Connection &cn = core::connessione(archivio);
+    const core::db::Connection &cn = core::connection(archivio);
     const qsizetype dichiarazioni =
         core::db::scalar(cn, "SELECT COUNT(*) FROM [" + core::columns::Testa + "]").toLongLong();
     if (dichiarazioni == 0) {
@@ -195,7 +195,7 @@ void leggiDichiaranti(const core::Archivio &archivio, Codici codici, Dichiaranti
 {
     d.numInvio.assign(d.chiavi.size(), 0);
     d.nomi.resize(qsizetype(codici.size()));
-    core::db::Reader q(core::connessione(archivio),
+    core::db::Reader q(core::connection(archivio),
                        "SELECT [Key770], [NumInvio], [CodFiscDichiarante], [Denominazione], "
                        "[Cognome], [Nome] FROM [" +
                            core::columns::Testa + "] ORDER BY [Key770]");
@@ -226,7 +226,7 @@ void leggiDichiaranti(const core::Archivio &archivio, Codici codici, Dichiaranti
 QHash<qint32, QString> nomiPropri(const core::Archivio &archivio, const QList<qint32> &chiavi)
 {
     QHash<qint32, QString> nomi;
-    core::db::Reader q(core::connessione(archivio),
+    core::db::Reader q(core::connection(archivio),
                        "SELECT [Key770], [Denominazione], [Cognome], [Nome] FROM [" +
                            core::columns::Testa +
                            "] WHERE [Key770] IN (SELECT [value] FROM json_each(?))",
@@ -245,11 +245,11 @@ QList<RigaDitte> inFornitura(const core::Archivio &archivio, int flagInvio,
     Codici codici;
     Dichiaranti dichiaranti;
     const core::db::ReadTransaction lettura(
-        core::connessione(archivio)); // one file lock for the fill
+        core::connection(archivio)); // one file lock for the fill
     {
         // A detail row whose supply header is missing belongs to no filter.
         core::db::Reader q(
-            core::connessione(archivio),
+            core::connection(archivio),
             "SELECT d.[keyTestata], d.[DA000000], d.[Key770], h.[dataelaborazione], h.[isv], "
             "h.[dataInvio], h.[Descrizione], h.[ideinvi], h.[Proinvi], h.[Idesosti], h.[Prososti] "
             "FROM [" +
@@ -349,7 +349,7 @@ void mostraContatti(const core::Archivio &archivio, QList<RigaDitte> &righe)
         perChiave.emplace_back(righe.at(i).key770, i);
     if (!std::is_sorted(perChiave.cbegin(), perChiave.cend()))
         std::sort(perChiave.begin(), perChiave.end());
-    core::db::Reader q(core::connessione(archivio), "SELECT [cditta], [Cellula], [email] FROM [" +
+    core::db::Reader q(core::connection(archivio), "SELECT [cditta], [Cellula], [email] FROM [" +
                                                         core::columns::Ditte +
                                                         "] ORDER BY [cditta]");
     auto riga = perChiave.cbegin();
@@ -479,7 +479,7 @@ bool Canceforni(core::Archivio &archivio, qint32 keyTestata, const QString &desc
                    platform::vbYesNo, false, false, QStringLiteral("Ketrel")})
             .risposta != platform::vbYes)
         return false;
-    const core::db::Connection &cn = core::connessione(archivio);
+    const core::db::Connection &cn = core::connection(archivio);
     {
         core::UnitaDiLavoro transazione(archivio,
                                         {core::columns::Testa, core::columns::TelematicoDettaglio,
@@ -536,7 +536,7 @@ bool azzeraInvio(core::Archivio &archivio, qint32 keyTestata, const QString &des
                            descrizione + QStringLiteral("?"),
                        platform::vbYesNo + platform::vbDefaultButton2) != platform::vbYes)
         return false;
-    const core::db::Connection &cn = core::connessione(archivio);
+    const core::db::Connection &cn = core::connection(archivio);
     core::UnitaDiLavoro transazione(
         archivio, {core::columns::TelematicoTestata, core::columns::TelematicoDettaglio});
     core::db::exec(

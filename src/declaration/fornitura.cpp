@@ -4,7 +4,7 @@
 #include "core/citazione.h"
 #include "core/archivio.h"
 #include "core/columns.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "core/globals.h"
 #include "declaration/letturefornitura.h"
 #include "platform/savefile.h"
@@ -143,7 +143,7 @@ StatoFornitura scriviFileTelematico(core::Archivio &archivio, FileFornitura &fil
     const QString software = codiceSoftware(idSoftware, QStringLiteral("IdSoftware"));
     // The front pages that the run brings up to date change together with the file; the savepoint
     // is made before the state, so that it is undone after the run's statements have ended.
-    core::db::Savepoint savepoint(core::connessione(archivio), QStringLiteral("fornitura"));
+    core::db::Savepoint savepoint(core::connection(archivio), QStringLiteral("fornitura"));
     StatoFornitura stato;
     stato.idSoftware = software;
     segui.passo = PassoFornitura::RecordA;

@@ -3,7 +3,7 @@
 #include "core/archivio.h"
 #include "core/archivio_sql.h"
 #include "core/columns.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "core/errors.h"
 #include "core/riparazione.h"
 #include "core/values.h"
@@ -345,7 +345,7 @@ EsitoImportazione importaFile(core::Archivio &archivio, const QString &percorso,
     // file read whole and found whole is kept.
     // Taken for writing at once: a read lock taken first could not become a write lock while
     // another workstation writes (SQLite would refuse it without waiting).
-    std::optional<core::db::Transaction> insieme(std::in_place, core::connessione(archivio),
+    std::optional<core::db::Transaction> insieme(std::in_place, core::connection(archivio),
                                                  core::db::Transaction::Immediate);
     // Every table's last row before the run: of the tables that are not a declaration's, the tidy
     // repairs only the rows added after it. Of the tables whose new rows only the import writes

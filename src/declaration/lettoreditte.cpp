@@ -2,7 +2,7 @@
 
 #include "core/archivio.h"
 #include "core/columns.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "declaration/campi.h"
 #include "declaration/fornitura.h"
 #include "declaration/giudiziocaselle.h"

@@ -2,7 +2,7 @@
 
 #include "core/archivio.h"
 #include "core/archivio_sql.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "core/errors.h"
 #include "core/reader.h"
 #include "declaration/fornitura.h"

@@ -3,7 +3,7 @@
 #include "core/archivio.h"
 #include "core/archivio_sql.h"
 #include "core/columns.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "core/reader.h"
 #include "core/errors.h"
 #include "core/globals.h"
@@ -290,11 +290,11 @@ bool leggiStatoTelematico(const core::Archivio &archivio, qint32 key, QStringLis
 
 StatiTelematici::StatiTelematici(const core::Archivio &archivio)
     : m_archivio(archivio)
-    , m_lettura(core::connessione(archivio))
+    , m_lettura(core::connection(archivio))
 {
     // The supply numbers of all keys at once, as statoTelematico finds each.
     // Read straight from SQLite: a row for every declaration ever processed.
-    core::db::Reader dettagli(core::connessione(archivio),
+    core::db::Reader dettagli(core::connection(archivio),
                               QStringLiteral("SELECT [Key770], [keyTestata] FROM [%1] "
                                              "ORDER BY [Key770], [keyTestata]")
                                   .arg(core::columns::TelematicoDettaglio));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/db.h"
+#include "core/sql.h"
 
 #include <QHash>
 #include <QString>

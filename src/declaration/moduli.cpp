@@ -3,7 +3,7 @@
 #include "core/archivio.h"
 #include "core/archivio_sql.h"
 #include "core/columns.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "core/errors.h"
 #include "core/globals.h"
 #include "declaration/scritturaannidata.h"
@@ -80,7 +80,7 @@ bool eliminaVuoti(core::Archivio &archivio, int quadro, const std::optional<QStr
     if (quadro < core::columns::ProspettoSTErario || quadro > core::columns::ProspettoSX)
         return false;
     const QString tabella = '[' + core::columns::declarationTable(quadro) + ']';
-    const core::db::Connection &cn = core::connessione(archivio);
+    const core::db::Connection &cn = core::connection(archivio);
     const auto leggiVuoti = [&] {
         QList<std::pair<QVariant, QVariant>> vuoti;
         core::db::Reader query = core::db::exec(
@@ -206,7 +206,7 @@ bool cancellaModulo(core::Archivio &archivio, qint32 key, int modulo, const QStr
 
 bool rinumeraModuli(core::Archivio &archivio)
 {
-    const core::db::Connection &cn = core::connessione(archivio);
+    const core::db::Connection &cn = core::connection(archivio);
     struct Rinumera
     {
         QString tabella;

@@ -4,7 +4,7 @@
 #include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/database.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "core/errors.h"
 #include "core/globals.h"
 #include "core/schema.h"
@@ -169,7 +169,7 @@ bool importaFornitoriPrecedenti(core::Archivio &archivio, const QString &percors
             QStringLiteral("%1 values of last year's intermediaries do not fit their columns")
                 .arg(scartati));
     try {
-        const core::db::Connection &cn = core::connessione(archivio);
+        const core::db::Connection &cn = core::connection(archivio);
         // The intermediaries are matched, and new ones numbered, under the write lock.
         ScritturaAnnidata scrittura(archivio, {core::columns::Forn},
                                     QStringLiteral("fornitori_precedenti"));
@@ -200,7 +200,7 @@ bool importaFornitoriPrecedenti(core::Archivio &archivio, const QString &percors
             // The key is a 32-bit number wherever it is read.
             if (nuovo > std::numeric_limits<qint32>::max())
                 throw core::errors::AppError(core::errors::Overflow,
-                                             core::errors::descrizione(core::errors::Overflow));
+                                             core::errors::descriptionOf(core::errors::Overflow));
             core::db::exec(cn,
                            QStringLiteral("INSERT INTO [%1] ([IdeForn], [TipForn], "
                                           "[CodFiscIncaricato], [FirmaIncaricato]) "
@@ -256,7 +256,7 @@ bool importaCreditoSX(core::Archivio &archivio, const QString &percorso, const D
     if (!letto)
         return false;
     try {
-        const core::db::Connection &cn = core::connessione(archivio);
+        const core::db::Connection &cn = core::connection(archivio);
         // Whether the declaration has an SX module is read under the write lock that adds one.
         ScritturaAnnidata scrittura(archivio, {core::columns::SX},
                                     QStringLiteral("credito_precedente"));

@@ -5,7 +5,7 @@
 #include "core/citazione.h"
 #include "core/archivio.h"
 #include "core/columns.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "core/values.h"
 #include "declaration/controlloperiodi.h"
 #include "declaration/giudiziocaselle.h"

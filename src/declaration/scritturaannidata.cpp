@@ -15,7 +15,7 @@ ScritturaAnnidata::ScritturaAnnidata(core::Archivio &archivio, const QStringList
 {
     // A closed archive goes the unit's way, whose BEGIN then fails.
     if (archivio.inTransazione())
-        m_savepoint.emplace(core::connessione(archivio), nome);
+        m_savepoint.emplace(core::connection(archivio), nome);
     else
         m_unita.emplace(archivio, tabelle);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/archivio.h"
-#include "core/db.h"
+#include "core/sql.h"
 
 #include <QString>
 #include <QStringList>

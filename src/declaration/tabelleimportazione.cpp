@@ -2,7 +2,7 @@
 
 #include "core/archivio.h"
 #include "core/archivio_sql.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "core/riparazione.h"
 #include "core/schema.h"
 #include "declaration/controllovalori_p.h"

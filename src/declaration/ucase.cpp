@@ -44,7 +44,7 @@ void ucaseTolta(void *sqlite)
 
 void registraUcase(const core::Archivio &archivio)
 {
-    sqlite3 *sqlite = core::connessione(archivio).handle();
+    sqlite3 *sqlite = core::connection(archivio).handle();
     if (!sqlite)
         core::db::throwClosed();
     if (conUcase().count(sqlite))

@@ -1,7 +1,7 @@
 #include "printing/archiviorapporti.h"
 
-#include "core/connessione.h"
-#include "core/db.h"
+#include "core/segnouso.h"
+#include "core/sql.h"
 #include "core/errors.h"
 #include "core/globals.h"
 #include "core/schema.h"
@@ -29,9 +29,9 @@ QString copiaAlPosto(const QString &source, const QString &target)
     if (aperto.nonRegolare)
         return platform::testoNonRegolare(source);
     if (aperto.errore == ENOENT)
-        return core::errors::descrizione(core::errors::FileNotFound);
+        return core::errors::descriptionOf(core::errors::FileNotFound);
     if (!aperto.ok())
-        return core::errors::descrizioneErrno(aperto.errore);
+        return core::errors::descriptionOfErrno(aperto.errore);
     QTemporaryFile copia(target + QStringLiteral(".XXXXXX"));
     if (!copia.open())
         return core::errors::descriptionOf(core::errors::fileError(copia, target));

@@ -31,7 +31,7 @@ public:
     bool aperto() const;
 
     // The connection under it, for the printouts' own statements.
-    const core::db::Connection &connessione() const { return m_connessione; }
+    const core::db::Connection &connection() const { return m_connessione; }
     // The columns of `tabella`; none for a table it lacks.
     QSqlRecord campi(const QString &tabella) const;
 

@@ -3,7 +3,7 @@
 #include "printing/archiviorapporti.h"
 
 #include "core/columns.h"
-#include "core/db.h"
+#include "core/sql.h"
 
 namespace printing::report {
 namespace {
@@ -37,7 +37,7 @@ Rows readRows(const ArchivioRapporti &source, const QString &name)
     else if (result.fields.contains(QStringLiteral("Keyvers")))
         order += QStringLiteral(", [Keyvers]");
     core::db::Reader query =
-        core::db::exec(source.connessione(), QStringLiteral("SELECT * FROM [") + result.table +
+        core::db::exec(source.connection(), QStringLiteral("SELECT * FROM [") + result.table +
                                                  QStringLiteral("]") + order);
     while (query.next())
         result.rows.push_back(query.record());
@@ -53,7 +53,7 @@ QHash<qint64, Heading> readHeadings(const ArchivioRapporti &source)
 {
     QHash<qint64, Heading> headings;
     core::db::Reader query = core::db::exec(
-        source.connessione(), "SELECT [Key770], [CodFiscDichiarante], [Denominazione], [Cognome], "
+        source.connection(), "SELECT [Key770], [CodFiscDichiarante], [Denominazione], [Cognome], "
                               "[Nome], [NumInvio] FROM [" +
                                   core::columns::Testa + "] ORDER BY [Key770]");
     while (query.next()) {

@@ -1,7 +1,7 @@
 #include "printing/stampa770.h"
 
 #include "core/columns.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "core/errors.h"
 #include "core/globals.h"
 #include "declaration/archiviostampa.h"
@@ -203,10 +203,10 @@ bool copiaPerStampa(const core::Archivio &archivio, const ArchivioRapporti &rapp
         return false;
     const QString nome = core::columns::declarationTable(int(indice));
     try {
-        core::db::exec(rapporti.connessione(), QStringLiteral("DELETE FROM [") + nome + ']');
+        core::db::exec(rapporti.connection(), QStringLiteral("DELETE FROM [") + nome + ']');
         // The rows go in whole or not at all, so that a failed copy leaves the table empty
         // rather than holding part of a declaration.
-        core::db::Transaction transazione(rapporti.connessione());
+        core::db::Transaction transazione(rapporti.connection());
         const declaration::stampa::RigheDichiarazione origine =
             declaration::stampa::righeDichiarazione(archivio, int(indice), key);
         const QSqlRecord &campi = origine.campi;
@@ -277,7 +277,7 @@ bool copiaPerStampa(const core::Archivio &archivio, const ArchivioRapporti &rapp
                 valori << dato;
             }
             // The connection keeps the statement: it is parsed once, not per row or per print.
-            core::db::exec(rapporti.connessione(), inserisci, valori);
+            core::db::exec(rapporti.connection(), inserisci, valori);
         }
         transazione.commit();
         return true;

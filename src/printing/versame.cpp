@@ -1,7 +1,7 @@
 #include "printing/versame.h"
 
 #include "core/columns.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "core/errors.h"
 #include "core/reader.h"
 #include "core/values.h"
@@ -53,7 +53,7 @@ struct Sezione
 bool rigeneraVersame(const core::Archivio &archivio, const ArchivioRapporti &rapporti, qint32 key)
 {
     try {
-        core::db::exec(rapporti.connessione(), "DELETE FROM [" + core::columns::Versame + "]");
+        core::db::exec(rapporti.connection(), "DELETE FROM [" + core::columns::Versame + "]");
     } catch (const std::exception &error) {
         erroreVersame(error);
         return false;
@@ -87,8 +87,8 @@ bool rigeneraVersame(const core::Archivio &archivio, const ArchivioRapporti &rap
                                {core::columns::ProspettoSV, "C"}};
     qint32 progressivo = 1;
     try {
-        core::db::Transaction transazione(rapporti.connessione());
-        core::db::Reader scrivi(rapporti.connessione(), inserisci, core::db::Reader::BindLater);
+        core::db::Transaction transazione(rapporti.connection());
+        core::db::Reader scrivi(rapporti.connection(), inserisci, core::db::Reader::BindLater);
         for (const Sezione &sezione : sezioni) {
             const QString lettere = core::columns::letters(sezione.prospetto);
             const bool regioni = sezione.prospetto == core::columns::ProspettoSTRegioni;

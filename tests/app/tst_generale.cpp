@@ -4,7 +4,7 @@
 #include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/database.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "core/globals.h"
 #include "core/schema.h"
 #include "lib/bench.h"

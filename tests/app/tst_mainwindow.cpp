@@ -2,7 +2,7 @@
 #include "core/archivio.h"
 #include "core/archivio_sql.h"
 #include "core/database.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "core/globals.h"
 #include "core/values.h"
 #include "lib/fixture_archive.h"

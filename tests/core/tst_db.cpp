@@ -1,7 +1,7 @@
 #include "core/archivio.h"
 #include "core/archivio_sql.h"
 #include "core/database.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "core/reader.h"
 #include "lib/programfolder.h"
 #include "support/altrapostazione.h"
@@ -70,7 +70,7 @@ class TestDb : public QObject
 
     std::unique_ptr<testing::ProgramFolder> m_folder;
 
-    const core::db::Connection &cn() const { return core::connessione(m_folder->archivio()); }
+    const core::db::Connection &cn() const { return core::connection(m_folder->archivio()); }
     void riapri() { m_folder->archivio().apri(m_folder->databasePath()); }
 
     // The descriptors of this process open on the archive's file.

@@ -1,5 +1,5 @@
 #include "core/citazione.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "core/errors.h"
 #include "support/testregistry.h"
 
@@ -89,7 +89,7 @@ private slots:
         QFETCH(int, numero);
         QFETCH(QString, descrizione);
         QCOMPARE(core::errors::numberOfErrno(errnoValue), numero);
-        QCOMPARE(core::errors::descrizioneErrno(errnoValue), descrizione);
+        QCOMPARE(core::errors::descriptionOfErrno(errnoValue), descrizione);
     }
 
     void missingFileReadsInItalian()

@@ -1,6 +1,6 @@
 #include "core/archivio.h"
 #include "core/archivio_sql.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "core/errors.h"
 #include "core/riparazione.h"
 #include "lib/fixture_archive.h"
@@ -28,7 +28,7 @@ private slots:
         m_folder = std::make_unique<testing::ProgramFolder>();
         m_folder->open();
         testing::creaArchivioDiProva();
-        const core::db::Connection &cn = core::connessione(archivio());
+        const core::db::Connection &cn = core::connection(archivio());
         core::db::exec(cn, "INSERT OR REPLACE INTO [MsgCircolari] ([myKey]) VALUES (1)");
         core::db::exec(cn, "INSERT OR REPLACE INTO [MyParametri] ([mykey]) VALUES (1)");
         core::db::exec(cn, "UPDATE [770Testa] SET [CodFiscDichiarante] = NULL WHERE [Key770] = ?",
@@ -100,7 +100,7 @@ private slots:
     {
         // Someone's table whose name, pasted into an update, would blank every firm's name.
         QFETCH(bool, ripristina);
-        const core::db::Connection &cn = core::connessione(archivio());
+        const core::db::Connection &cn = core::connection(archivio());
         const QString tabella = "\"770Testa] SET [Denominazione] = ? --\"";
         core::db::exec(cn, "CREATE TABLE " + tabella + " ([Valore] INTEGER)");
         core::db::exec(cn, "INSERT INTO " + tabella + " VALUES (NULL)");
@@ -129,7 +129,7 @@ private slots:
     // program gives them.
     void theStartUpPassKeepsToTheProgramsColumns()
     {
-        const core::db::Connection &cn = core::connessione(archivio());
+        const core::db::Connection &cn = core::connection(archivio());
         core::db::exec(cn, "ALTER TABLE [770Testa] ADD COLUMN [Enorme] TEXT(100000)");
         core::db::exec(cn, "CREATE TABLE [Altrui] ([Testo] TEXT(100000))");
         core::db::exec(cn, "INSERT INTO [Altrui] VALUES (NULL)");
@@ -152,10 +152,10 @@ private slots:
 
     void aFailingTableIsReportedOnceAndThePassGoesOn()
     {
-        core::db::exec(core::connessione(archivio()),
+        core::db::exec(core::connection(archivio()),
                        "CREATE TRIGGER [blocca] BEFORE UPDATE ON [MsgCircolari] "
                        "BEGIN SELECT RAISE(ABORT, 'tabella bloccata'); END");
-        core::db::exec(core::connessione(archivio()),
+        core::db::exec(core::connection(archivio()),
                        "CREATE TRIGGER [blocca2] BEFORE UPDATE ON [MyParametri] "
                        "BEGIN SELECT RAISE(ABORT, 'anche questa'); END");
         try {
@@ -180,7 +180,7 @@ private slots:
     // the same one, ready for the next try.
     void aHeldArchiveIsReportedWithTheConnectionKept()
     {
-        const core::db::Connection &cn = core::connessione(archivio());
+        const core::db::Connection &cn = core::connection(archivio());
         core::db::exec(cn, "CREATE TEMP TABLE [segno] ([x] INTEGER)"); // lives with the connection
         {
             const testing::ArchivioTrattenuto altra(m_folder->databasePath());
@@ -207,7 +207,7 @@ private slots:
         core::sostituisciNull(m_folder->file("mancante.mdb"));
         QVERIFY(!QFile::exists(m_folder->file("mancante.mdb")));
         // A zero-length text is stored as it is.
-        core::db::exec(core::connessione(archivio()), "UPDATE [MsgCircolari] SET [Testo] = ''");
+        core::db::exec(core::connection(archivio()), "UPDATE [MsgCircolari] SET [Testo] = ''");
         QCOMPARE(valore("SELECT [Testo] FROM [MsgCircolari]").toString(), QString(""));
         QVERIFY(!valore("SELECT [Testo] FROM [MsgCircolari]").isNull());
     }

@@ -1,5 +1,5 @@
 #include "core/columns.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "core/errors.h"
 #include "core/schema.h"
 #include "support/testregistry.h"

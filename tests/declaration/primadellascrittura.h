@@ -18,7 +18,7 @@ class PrimaDellaScrittura
 {
 public:
     PrimaDellaScrittura(const core::Archivio &archivio, std::function<void()> lavoro)
-        : m_handle(core::connessione(archivio).handle())
+        : m_handle(core::connection(archivio).handle())
         , m_lavoro(std::move(lavoro))
     {
         sqlite3_trace_v2(m_handle, SQLITE_TRACE_STMT, &PrimaDellaScrittura::traccia, this);

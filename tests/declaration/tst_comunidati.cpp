@@ -1,7 +1,7 @@
 #include "core/archivio.h"
 #include "core/archivio_sql.h"
 #include "core/database.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "core/errors.h"
 #include "declaration/comunidati.h"
 #include "lib/programfolder.h"
@@ -88,7 +88,7 @@ private slots:
     {
         testing::ProgramFolder folder;
         folder.open();
-        QCOMPARE(declaration::caricaComuniDaJson(core::connessione(folder.archivio()), fixture()),
+        QCOMPARE(declaration::caricaComuniDaJson(core::connection(folder.archivio()), fixture()),
                  10);
         QCOMPARE(
             righeComuni(folder.archivio()),
@@ -100,7 +100,7 @@ private slots:
                  "0008|NOVELLA|TN|38021|M430|022253|04", "0009|ROMA|RM|00100|H501|058091|12",
                  "0010|ROMANO DI LOMBARDIA|BG|24058|H509|016183|03"}));
         // Loading again replaces the rows instead of adding to them.
-        QCOMPARE(declaration::caricaComuniDaJson(core::connessione(folder.archivio()), fixture()),
+        QCOMPARE(declaration::caricaComuniDaJson(core::connection(folder.archivio()), fixture()),
                  10);
         QCOMPARE(righeComuni(folder.archivio()).size(), 10);
     }
@@ -143,7 +143,7 @@ private slots:
         QFETCH(QString, messaggio);
         testing::ProgramFolder folder;
         folder.open();
-        declaration::caricaComuniDaJson(core::connessione(folder.archivio()), fixture());
+        declaration::caricaComuniDaJson(core::connection(folder.archivio()), fixture());
         const QStringList prima = righeComuni(folder.archivio());
 
         QTemporaryDir dir;
@@ -154,7 +154,7 @@ private slots:
             file.write(contenuto);
         }
         try {
-            declaration::caricaComuniDaJson(core::connessione(folder.archivio()), path);
+            declaration::caricaComuniDaJson(core::connection(folder.archivio()), path);
             QFAIL("a bad file was loaded");
         } catch (const core::errors::AppError &error) {
             QVERIFY2(error.description().contains(messaggio), qPrintable(error.description()));

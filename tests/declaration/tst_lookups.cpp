@@ -2,7 +2,7 @@
 #include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/database.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "declaration/lookups.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"

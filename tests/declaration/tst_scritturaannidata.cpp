@@ -1,7 +1,7 @@
 #include "core/archivio.h"
 #include "core/archivio_sql.h"
 #include "core/columns.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "declaration/scritturaannidata.h"
 #include "lib/programfolder.h"
 #include "support/altrapostazione.h"
@@ -78,7 +78,7 @@ private slots:
     void insideACallersTransactionItIsPartOfIt()
     {
         {
-            core::db::Transaction chiamante(core::connessione(archivio()));
+            core::db::Transaction chiamante(core::connection(archivio()));
             {
                 declaration::ScritturaAnnidata scrittura(archivio(), {core::columns::Forn},
                                                          QStringLiteral("prova"));

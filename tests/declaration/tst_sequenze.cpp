@@ -2,7 +2,7 @@
 #include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/database.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "core/riparazione.h"
 #include "declaration/sequenze.h"
 #include "lib/fixture_archive.h"
@@ -212,7 +212,7 @@ private slots:
         }
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(ui.messages.size(), 1);
-        QVERIFY(core::connessione(archivio()).isOpen());
+        QVERIFY(core::connection(archivio()).isOpen());
         QCOMPARE(moduli(archivio(), p, 1), QStringList{"1: 042016 052016"});
     }
 
@@ -637,7 +637,7 @@ private slots:
                                "] = ''");
         }
         const auto righePrima = righe(archivio(), p, 1);
-        sqlite3 *db = core::connessione(archivio()).handle();
+        sqlite3 *db = core::connection(archivio()).handle();
         const int cambiate = sqlite3_total_changes(db);
         QVERIFY(compattaQuadri(archivio(), utente));
         QCOMPARE(sqlite3_total_changes(db) != cambiate, scritta);

@@ -1,7 +1,7 @@
 #include "core/archivio.h"
 #include "core/archivio_sql.h"
 #include "core/database.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "declaration/statodichiarazione.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"

@@ -34,7 +34,7 @@ private slots:
     {
         m_folder = std::make_unique<testing::ProgramFolder>();
         m_folder->open();
-        declaration::caricaComuniDaJson(core::connessione(m_folder->archivio()),
+        declaration::caricaComuniDaJson(core::connection(m_folder->archivio()),
                                         QStringLiteral(TELVARO_FIXTURES "/comuni.json"));
         m_ui.reset(); // one that a failed cleanup left goes first
         m_ui = std::make_unique<ScriptedUi>();

@@ -2,7 +2,7 @@
 #include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/database.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "core/globals.h"
 #include "declaration/archiviopagine.h"
 #include "declaration/elaborazionefornitura.h"
@@ -441,7 +441,7 @@ private slots:
 
     void lookupFillsMunicipalityAndProvince()
     {
-        declaration::caricaComuniDaJson(core::connessione(archivio()),
+        declaration::caricaComuniDaJson(core::connection(archivio()),
                                         QStringLiteral(TELVARO_FIXTURES "/comuni.json"));
         apri(Persona);
         QStringList elencati;

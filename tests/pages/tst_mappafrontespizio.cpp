@@ -1,6 +1,6 @@
 #include "core/columns.h"
 #include "core/database.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "declaration/archiviopagine.h"
 #include "lib/programfolder.h"
 #include "pages/frontespizio/descrizionefrontespizio.h"

@@ -1,7 +1,7 @@
 #include "core/archivio.h"
 #include "core/archivio_sql.h"
 #include "core/database.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "declaration/archiviopagine.h"
 #include "lib/editore_prova.h"
 #include "lib/fixture_archive.h"

@@ -1,5 +1,5 @@
-#include "core/connessione.h"
-#include "core/db.h"
+#include "core/segnouso.h"
+#include "core/sql.h"
 #include "lib/programfolder.h"
 #include "lib/rapportiprova.h"
 #include "printing/archiviorapporti.h"
@@ -27,7 +27,7 @@ private slots:
         testing::ProgramFolder folder;
         folder.open();
         testing::apriRapporti(folder);
-        const core::db::Connection &stampe = testing::rapporti().connessione();
+        const core::db::Connection &stampe = testing::rapporti().connection();
         QCOMPARE(core::db::scalar(stampe, "PRAGMA synchronous").toInt(), 0);
         QCOMPARE(core::db::scalar(stampe, "PRAGMA journal_mode").toString(), "memory");
         QCOMPARE(core::db::scalar(stampe, "PRAGMA busy_timeout").toInt(), core::attesaArchivio());
@@ -48,13 +48,13 @@ private slots:
         {
             printing::ArchivioRapporti altro;
             QVERIFY(altro.apri());
-            core::db::exec(altro.connessione(), "DELETE FROM [Versame]");
-            core::db::exec(altro.connessione(), "INSERT INTO [Versame] ([Key770]) VALUES (?)", {7});
+            core::db::exec(altro.connection(), "DELETE FROM [Versame]");
+            core::db::exec(altro.connection(), "INSERT INTO [Versame] ([Key770]) VALUES (?)", {7});
             altro.chiudi();
             QVERIFY(!altro.aperto());
         }
         QVERIFY(testing::rapporti().aperto());
-        QCOMPARE(core::db::scalar(testing::rapporti().connessione(), "SELECT [Key770] FROM [Versame]")
+        QCOMPARE(core::db::scalar(testing::rapporti().connection(), "SELECT [Key770] FROM [Versame]")
                      .toInt(),
                  7);
     }

@@ -1,5 +1,5 @@
 #include "core/database.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "core/errors.h"
 #include "lib/programfolder.h"
 #include "lib/rapportiprova.h"
@@ -210,7 +210,7 @@ private slots:
         testing::ProgramFolder folder;
         folder.open();
         testing::apriRapporti(folder);
-        const core::db::Connection &stampe = testing::rapporti().connessione();
+        const core::db::Connection &stampe = testing::rapporti().connection();
         core::db::exec(stampe, "DELETE FROM [770Testa]");
         for (qsizetype i = 0; i < nomi.size(); ++i)
             core::db::exec(stampe,

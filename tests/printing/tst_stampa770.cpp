@@ -10,7 +10,7 @@
 #include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/database.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "core/globals.h"
 #include "lib/fixture_archive.h"
 #include "printing/reporttemplate.h"
@@ -81,7 +81,7 @@ int paginePerModulo(int prospetto)
 
 int contaRighe(const QString &tabella)
 {
-    return core::db::scalar(testing::rapporti().connessione(),
+    return core::db::scalar(testing::rapporti().connection(),
                             "SELECT COUNT(*) FROM [" + tabella + "]")
         .toInt();
 }
@@ -267,7 +267,7 @@ private slots:
         m_env->ui.openedFolders.clear();
         QCOMPARE(contaRighe("770SX"), 3);
         // The report table of SV lacks a column of the main table.
-        core::db::exec(testing::rapporti().connessione(),
+        core::db::exec(testing::rapporti().connection(),
                        "ALTER TABLE [770SVcomuni] DROP COLUMN [SV002014]");
 
         m_env->ui.expectMessage("Errore nella generazione della stampa 770SVCOMUNI! Chiamare "
@@ -279,7 +279,7 @@ private slots:
         // The failed table holds no rows of either declaration; the later ones were not touched.
         QCOMPARE(contaRighe("770SVcomuni"), 0);
         QCOMPARE(
-            core::db::scalar(testing::rapporti().connessione(), "SELECT MIN([Key770]) FROM [770SX]")
+            core::db::scalar(testing::rapporti().connection(), "SELECT MIN([Key770]) FROM [770SX]")
                 .toInt(),
             int(AlfaPrimoInvio));
 
@@ -892,7 +892,7 @@ private slots:
         const QString avviso = "\n\nAttenzione: il PDF che si trova in\n" + file +
                                "\nè quello di una stampa precedente e non è stato aggiornato.";
         if (copia) {
-            core::db::exec(testing::rapporti().connessione(),
+            core::db::exec(testing::rapporti().connection(),
                            "ALTER TABLE [770SVcomuni] DROP COLUMN [SV002014]");
             m_env->ui.expectMessage("Errore nella generazione della stampa 770SVCOMUNI! Chiamare "
                                     "assistenza tecnica!" +

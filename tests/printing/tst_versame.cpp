@@ -3,7 +3,7 @@
 #include "pdfparole.h"
 
 #include "core/database.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
 #include "printing/reportrenderer.h"
@@ -27,7 +27,7 @@ namespace {
 QList<QSqlRecord> versame()
 {
     QList<QSqlRecord> righe;
-    core::db::Reader q = core::db::exec(testing::rapporti().connessione(),
+    core::db::Reader q = core::db::exec(testing::rapporti().connection(),
                                         "SELECT * FROM [Versame] ORDER BY [Keyvers]");
     while (q.next())
         righe << q.record();
@@ -274,12 +274,12 @@ private slots:
     {
         int varianti = 0;
         for (int righe = 27; righe <= 40; ++righe) {
-            core::db::exec(testing::rapporti().connessione(), "DELETE FROM [Versame]");
+            core::db::exec(testing::rapporti().connection(), "DELETE FROM [Versame]");
             int keyvers = 0;
             for (const auto &[codice, quante] :
                  {std::pair("1001", righe), std::pair("3802", 1), std::pair("3848", 2)})
                 for (int i = 0; i < quante; ++i)
-                    core::db::exec(testing::rapporti().connessione(),
+                    core::db::exec(testing::rapporti().connection(),
                                    "INSERT INTO [Versame] ([Key770], [descrditta], [Tiptrib], "
                                    "[Keyvers], [MeseRif], [annorif], [Versato], [codtrib]) "
                                    "VALUES (?, 'GAMMA SRL', 'I', ?, '05', '2016', 10, ?)",
@@ -352,13 +352,13 @@ private slots:
         for (const auto &[riga, codice] : righe)
             testing::scriviRiga(m_env->folder.archivio(), "770SVcomuni", Gamma, 1, riga,
                                 {{"11", codice}});
-        core::db::exec(testing::rapporti().connessione(),
+        core::db::exec(testing::rapporti().connection(),
                        "CREATE TEMP TRIGGER [rifiuta] BEFORE INSERT ON [Versame] "
                        "WHEN NEW.[codtrib] = '3848' BEGIN SELECT RAISE(ABORT, 'riga rifiutata'); "
                        "END");
         m_env->ui.expectMessage("Codice Errore in StaVersame = ");
         QVERIFY(printing::rigeneraVersame(m_env->folder.archivio(), testing::rapporti(), Gamma));
-        core::db::exec(testing::rapporti().connessione(), "DROP TRIGGER [rifiuta]");
+        core::db::exec(testing::rapporti().connection(), "DROP TRIGGER [rifiuta]");
         QVERIFY2(m_env->ui.messages.first().text.contains("riga rifiutata"),
                  qPrintable(m_env->ui.messages.first().text));
         QStringList codici;

@@ -4,7 +4,7 @@
 #include "ambiente.h"
 
 #include "core/database.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "lib/fixture_archive.h"
 #include "printing/reportrenderer.h"
 #include "printing/reporttemplate.h"

@@ -2,7 +2,7 @@
 #include "core/columns.h"
 #include "core/archivio.h"
 #include "core/database.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "core/globals.h"
 #include "lib/fixture_archive.h"
 #include "lib/rapportiprova.h"

@@ -1,7 +1,7 @@
 #include "core/archivio.h"
 #include "core/archivio_sql.h"
 #include "core/database.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "core/values.h"
 #include "declaration/cancella770.h"
 #include "lib/fixture_archive.h"

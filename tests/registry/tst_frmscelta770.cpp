@@ -1,7 +1,7 @@
 #include "core/archivio.h"
 #include "core/archivio_sql.h"
 #include "core/database.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "core/riparazione.h"
 #include "lib/fixture_archive.h"
 #include "lib/modulo_sy.h"
@@ -59,7 +59,7 @@ class LettureLente
 {
 public:
     LettureLente()
-        : m_handle(core::connessione(archivio()).handle())
+        : m_handle(core::connection(archivio()).handle())
     {
         sqlite3_progress_handler(m_handle, 100, &attendi, nullptr);
     }

@@ -4,7 +4,7 @@
 #include "core/archivio_sql.h"
 #include "core/copiaarchivio.h"
 #include "core/database.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
 #include "platform/archivio_zip.h"

@@ -3,7 +3,7 @@
 #include "core/archivio.h"
 #include "core/archivio_sql.h"
 #include "core/database.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "lib/programfolder.h"
 #include "platform/qt_ui.h"
 #include "services/messaggio.h"

@@ -1,7 +1,7 @@
 #include "core/archivio.h"
 #include "core/archivio_sql.h"
 #include "core/database.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "core/globals.h"
 #include "masterdata/interfaccia.h"
 #include "lib/fixture_archive.h"
@@ -30,7 +30,7 @@ const QString kSvuota = "ATTENZIONE! Questo comando cancella tutti i 770 esisten
 
 qint64 righe(const core::Archivio &archivio, const QString &table)
 {
-    return core::db::scalar(core::connessione(archivio),
+    return core::db::scalar(core::connection(archivio),
                             QStringLiteral("SELECT COUNT(*) FROM [%1]").arg(table))
         .toLongLong();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/archivio_sql.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "lib/programfolder.h"
 #include "support/scripted_ui.h"
 
@@ -65,7 +65,7 @@ private:
 // with none open, a box holds nothing and the answer is yes.
 inline bool altraPostazioneScriveNellArchivioAperto()
 {
-    const core::db::Connection &archivio = core::connessione(testing::archivio());
+    const core::db::Connection &archivio = core::connection(testing::archivio());
     return !archivio.isOpen() || altraPostazioneScrive(archivio.databaseName());
 }
 

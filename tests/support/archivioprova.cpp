@@ -1,7 +1,7 @@
 #include "support/archivioprova.h"
 
 #include "core/archivio_sql.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
 

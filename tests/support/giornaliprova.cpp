@@ -1,6 +1,6 @@
 #include "support/giornaliprova.h"
 
-#include "core/db.h"
+#include "core/sql.h"
 
 #include <QFile>
 #include <QTest>

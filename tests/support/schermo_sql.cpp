@@ -15,9 +15,9 @@ bool usaArchivio(core::Archivio &archivio)
 #elif defined(CON_SCALAR)
     return archivio.scalar(QStringLiteral("select count(*) from [770SX]")).toBool();
 #elif defined(CON_CONNESSIONE)
-    return archivio.connessione().handle() != nullptr;
+    return archivio.connection().handle() != nullptr;
 #elif defined(CON_CHIAVE)
-    return core::ChiaveSql::connessione(archivio).handle() != nullptr;
+    return core::ChiaveSql::connection(archivio).handle() != nullptr;
 #elif defined(CON_INTESTAZIONE_SQL)
     return core::scalar(archivio, QStringLiteral("select count(*) from [770SX]")).toBool();
 #endif

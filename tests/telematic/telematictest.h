@@ -3,7 +3,7 @@
 #include "core/archivio.h"
 #include "core/archivio_sql.h"
 #include "core/database.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "core/globals.h"
 #include "declaration/fornitura.h"
 #include "declaration/tracciati.h"
@@ -120,7 +120,7 @@ public:
         m_connessione = QObject::connect(
             &archivio, &core::Archivio::cambiato, [this, &archivio](const QStringList &tabelle) {
                 annunci.push_back(
-                    {tabelle, sqlite3_get_autocommit(core::connessione(archivio).handle()) == 0});
+                    {tabelle, sqlite3_get_autocommit(core::connection(archivio).handle()) == 0});
             });
     }
     ~Ascolto() { QObject::disconnect(m_connessione); }

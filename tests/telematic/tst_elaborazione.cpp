@@ -174,7 +174,7 @@ private slots:
         QCOMPARE(records.at(1).mid(1, 11), QStringLiteral("05555555555"));
         QCOMPARE(avanzamento, (QList<qsizetype>{1, 2, 3}));
         // The next supply takes the next key, whatever was deleted below the highest.
-        core::db::exec(core::connessione(*inProva),
+        core::db::exec(core::connection(*inProva),
                        "DELETE FROM [TelematicoTestata] WHERE [keyTestata] = 1");
         m_ui->expectMessage(QStringLiteral("Elaborazione Terminata!"));
         QCOMPARE(elaborazione.elabora(scelta({Sconto1000}, "ALTRA")), EsitoElaborazione::Terminata);
@@ -483,7 +483,7 @@ private slots:
         QFETCH(QString, colonna);
         QFETCH(QString, nome);
         QFETCH(QString, parte);
-        core::db::exec(core::connessione(*inProva),
+        core::db::exec(core::connection(*inProva),
                        "UPDATE [770Testa] SET [" + colonna + "] = ? WHERE [Key770] = ?",
                        {nome, Sconto1000});
         declaration::supply::ElaborazioneFornitura elaborazione(*inProva);
@@ -623,7 +623,7 @@ private slots:
 
         // Two supplies recorded before the names were kept apart: cancelling one keeps the file
         // the other one still names.
-        core::db::exec(core::connessione(*inProva),
+        core::db::exec(core::connection(*inProva),
                        "INSERT INTO [TelematicoTestata] ([keyTestata], "
                        "[Descrizione], [flagInvio]) VALUES (9, ' GIUGNO', 0)");
         m_ui->expectMessage(QStringLiteral("Vuoi cancellare la fornitura GIUGNO ?"),
@@ -787,8 +787,8 @@ private slots:
 
     void elencoVuoto()
     {
-        core::db::exec(core::connessione(*inProva), "DELETE FROM [770Testa]");
-        core::db::exec(core::connessione(*inProva), "DELETE FROM [TelematicoDettaglio]");
+        core::db::exec(core::connection(*inProva), "DELETE FROM [770Testa]");
+        core::db::exec(core::connection(*inProva), "DELETE FROM [TelematicoDettaglio]");
         m_ui->expectMessage(QStringLiteral("Nessun 770 elaborato!"));
         QVERIFY(declaration::supply::caricaditte(*inProva, declaration::supply::DaElaborare, utente)
                     .isEmpty());

@@ -69,7 +69,7 @@ private slots:
         testing::impostaTesta(1, "ProgrModulo", 1);
         testing::inserisciDichiarazione(2, 0, CfRossi, "P", " ", "ROSSI", "MARIO");
         testing::impostaTesta(2, "DataNasc", "01011980");
-        core::db::exec(core::connessione(archivio()),
+        core::db::exec(core::connection(archivio()),
                        "INSERT INTO [770forn] ([IdeForn], [TipForn], [CodFiscIncaricato], "
                        "[FirmaIncaricato], [Numiscrizcaf]) VALUES (1, 'C', ?, 'CAF NORD', '123')",
                        {CfCaf});
@@ -511,7 +511,7 @@ private slots:
         const telematictest::Ascolto ascolto(archivio());
         std::optional<core::db::Transaction> transazione;
         if (inTransazione)
-            transazione.emplace(core::connessione(archivio()));
+            transazione.emplace(core::connection(archivio()));
         if (file)
             scriviFileTelematico(archivio(), m_path, {1, 2}, {"10", 0, CfCaf, QDate(2017, 6, 30)},
                                  Software);
@@ -546,7 +546,7 @@ private slots:
         cella(archivio(), "770STerario", 2, 4, "ST002002", 10.0);
         if (senzaIndice)
             for (const char *indice : {"ix770SXModulo", "ix770STerarioModulo", "ix770SYModulo"})
-                core::db::exec(core::connessione(archivio()),
+                core::db::exec(core::connection(archivio()),
                                QStringLiteral("DROP INDEX [%1]").arg(indice));
         const Mittente mittente{"10", 0, CfCaf, QDate(2017, 6, 30)};
         scriviFileTelematico(archivio(), m_path, keys, mittente, Software);

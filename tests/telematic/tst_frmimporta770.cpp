@@ -2,7 +2,7 @@
 #include "core/archivio_sql.h"
 #include "core/database.h"
 #include "core/globals.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "importatest.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
@@ -115,7 +115,7 @@ private slots:
     void riparazioneFallitaDettaUnaVolta()
     {
         // The rebuild of the firm's lines, over two modules, leaves Nulls for the repair.
-        const core::db::Connection &cn = core::connessione(m_folder->archivio());
+        const core::db::Connection &cn = core::connection(m_folder->archivio());
         core::db::exec(cn, "CREATE TRIGGER [rifiuta] BEFORE UPDATE ON [770STerario] "
                            "BEGIN SELECT RAISE(ABORT, 'archivio rifiutato'); END");
         scrivi(m_path, {recordA(), recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}}),

@@ -1,7 +1,7 @@
 #include "core/archivio.h"
 #include "core/archivio_sql.h"
 #include "core/columns.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "core/errors.h"
 #include "declaration/regolecaselle.h"
 #include "importatest.h"
@@ -210,7 +210,7 @@ private slots:
     // The import leaves the connection's temporary storage as it found it.
     void memoriaTemporaneaRimessa()
     {
-        core::db::exec(core::connessione(*inProva), "PRAGMA temp_store = FILE");
+        core::db::exec(core::connection(*inProva), "PRAGMA temp_store = FILE");
         importa(*inProva, {recordA(), recordB(CfAlfa), recordZ()});
         QCOMPARE(chiavi(CfAlfa), QList<qint32>{1});
         QCOMPARE(valore("PRAGMA temp_store").toInt(), 1);
@@ -448,7 +448,7 @@ private slots:
     {
         testing::inserisciDichiarazione(1, 0, CfAlfa, "S", "ALFA VECCHIA");
         testing::inserisciModulo("770SX", 1, 1, {{"SX004006", 10.0}});
-        core::db::exec(core::connessione(*inProva),
+        core::db::exec(core::connection(*inProva),
                        "CREATE TRIGGER guasto BEFORE INSERT ON [770SX] WHEN NEW.[SX004006] = 999 "
                        "BEGIN SELECT RAISE(ABORT, 'disco pieno'); END");
         declaration::supply::EsitoImportazione esito;
@@ -478,7 +478,7 @@ private slots:
     // against: the next sending of the same firm takes the number and key the undone one had.
     void dittaAnnullataNelloStessoFile()
     {
-        core::db::exec(core::connessione(*inProva),
+        core::db::exec(core::connection(*inProva),
                        "CREATE TRIGGER guasto BEFORE INSERT ON [770SX] WHEN NEW.[SX004006] = 999 "
                        "BEGIN SELECT RAISE(ABORT, 'disco pieno'); END");
         EsitoImportazione esito;
@@ -602,7 +602,7 @@ private slots:
             const QVariant rossi =
                 valore("SELECT [Key770] FROM [770Testa] WHERE [CodFiscDichiarante] = ?", {CfRossi});
             for (const QVariant &sx : {chiave, rossi})
-                core::db::exec(core::connessione(*inProva),
+                core::db::exec(core::connection(*inProva),
                                "INSERT INTO [770SX] ([Key770], [Modulo], [SX004002]) VALUES (?, "
                                "9, 0)",
                                {sx});
@@ -1867,25 +1867,25 @@ void ogniCarattereDelloScrittore()
     testing::preparaFornitura(origine->databasePath());
     origine->open();
     inProva = &origine->archivio();
-    core::db::Reader ditte = core::db::exec(core::connessione(*inProva),
+    core::db::Reader ditte = core::db::exec(core::connection(*inProva),
                                             "SELECT [Key770] FROM [770Testa] WHERE [Tipodit] = 'S' "
                                             "ORDER BY [Key770]");
     for (const QString &nome : nomi) {
         QVERIFY(ditte.next());
         testing::impostaTesta(ditte.value(0).toInt(), "Denominazione", nome);
     }
-    core::db::Reader linee = core::db::exec(core::connessione(*inProva),
+    core::db::Reader linee = core::db::exec(core::connection(*inProva),
                                             "SELECT rowid, [Key770] FROM [770STerario] WHERE "
                                             "trim(coalesce([ST002001], '')) <> '' ORDER BY rowid");
     for (const QString &nota : note) {
         QVERIFY(linee.next());
-        core::db::exec(core::connessione(*inProva),
+        core::db::exec(core::connection(*inProva),
                        "UPDATE [770STerario] SET [ST002010] = ? WHERE rowid = ?",
                        {nota, linee.value(0)});
     }
     const auto letti = [] {
         QStringList out;
-        core::db::Reader q = core::db::exec(core::connessione(*inProva),
+        core::db::Reader q = core::db::exec(core::connection(*inProva),
                                             "SELECT [Denominazione] FROM [770Testa] UNION ALL "
                                             "SELECT [ST002010] FROM [770STerario]");
         while (q.next())

@@ -1,7 +1,7 @@
 #include "core/archivio.h"
 #include "core/archivio_sql.h"
 #include "core/database.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "core/schema.h"
 #include "declaration/precedente.h"
 #include "lib/fixture_archive.h"
@@ -78,7 +78,7 @@ private slots:
     void fornitori()
     {
         testing::inserisciDichiarazione(1, 0, "01234567890", "S", "ALFA");
-        core::db::exec(core::connessione(*inProva),
+        core::db::exec(core::connection(*inProva),
                        "INSERT INTO [770forn] ([IdeForn], [TipForn], [CodFiscIncaricato], "
                        "[FirmaIncaricato], [Numiscrizcaf]) VALUES (1, 'C', 'CAFCAF60A01F205Z', "
                        "'CAF NORD', '123'), (7, 'X', 'VRDLGU70A01H501Z', 'VECCHIA', '9')");
@@ -93,7 +93,7 @@ private slots:
         QCOMPARE(impronta(m_precedente), prima);
         auto riga = [](int ide) {
             core::db::Reader q =
-                core::db::exec(core::connessione(*inProva),
+                core::db::exec(core::connection(*inProva),
                                "SELECT [TipForn], [CodFiscIncaricato], [FirmaIncaricato], "
                                "[Numiscrizcaf] FROM [770forn] WHERE [IdeForn] = ?",
                                {ide});
@@ -213,7 +213,7 @@ private slots:
         });
         QVERIFY(!declaration::supply::importaFornitoriPrecedenti(*inProva, m_precedente, utente));
         core::db::Reader q =
-            core::db::exec(core::connessione(*inProva),
+            core::db::exec(core::connection(*inProva),
                            "SELECT [IdeForn], [CodFiscIncaricato], "
                            "coalesce([FirmaIncaricato], '-') FROM [770forn] ORDER BY 1");
         QStringList righe;

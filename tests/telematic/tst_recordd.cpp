@@ -68,7 +68,7 @@ Famiglia famiglia(const QString &nome)
 // Fills module 1 of the family with exactly `quanti` line quanti, line after line.
 void riempi(core::Archivio &archivio, const Famiglia &f, qint32 key, int quanti)
 {
-    core::db::Transaction transaction(core::connessione(archivio));
+    core::db::Transaction transaction(core::connection(archivio));
     // Each line takes its payment date (column 14) before its amounts, so that a line cut short
     // never holds an amount paid without its date.
     QList<int> ordine = f.colonne;
@@ -432,7 +432,7 @@ private slots:
                          qPrintable(e.description()));
                 QVERIFY2(e.description().contains(parte), qPrintable(e.description()));
             }
-            core::db::exec(core::connessione(archivio()), "DELETE FROM [770SY] WHERE [Key770] = 2");
+            core::db::exec(core::connection(archivio()), "DELETE FROM [770SY] WHERE [Key770] = 2");
         }
     }
 
@@ -440,7 +440,7 @@ private slots:
     // twice.
     void duplicateModules()
     {
-        core::db::exec(core::connessione(archivio()), "DROP INDEX [ix770STerarioModulo]");
+        core::db::exec(core::connection(archivio()), "DROP INDEX [ix770STerarioModulo]");
         testing::inserisciModuli("770STerario", 1, {1, 1});
         try {
             declaration::supply::recordDErario(archivio(), 1, m_stato);
@@ -477,7 +477,7 @@ private slots:
         testing::inserisciModuli("770SY", 1, {1});
         // A value its page takes is filed from every cell, text or number (the slots follow the
         // cells' order): "7" where the page takes it.
-        core::db::Transaction transaction(core::connessione(archivio()));
+        core::db::Transaction transaction(core::connection(archivio()));
         for (int i = 0; i < quanti; ++i) {
             const QString codice = core::columns::syCells().at(i);
             const declaration::regole::Regola regola = declaration::regole::regolaCella(codice);

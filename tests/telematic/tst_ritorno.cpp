@@ -1,7 +1,7 @@
 #include "core/archivio.h"
 #include "core/archivio_sql.h"
 #include "core/database.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "declaration/importazione.h"
 #include "lib/fornitura_generata.h"
 #include "lib/programfolder.h"

@@ -1,5 +1,5 @@
 #include "core/database.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "core/schema.h"
 #include "support/ripetizioni.h"
 #include "support/testregistry.h"

@@ -1,5 +1,5 @@
 #include "core/archivio_sql.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
 #include "support/archivioprova.h"

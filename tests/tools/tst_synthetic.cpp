@@ -1,5 +1,5 @@
 #include "core/columns.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "core/errors.h"
 #include "lib/synthetic_archive.h"
 #include "support/testregistry.h"

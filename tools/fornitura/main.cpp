@@ -10,9 +10,9 @@
 
 #include "core/archivio.h"
 #include "core/archivio_sql.h"
-#include "core/connessione.h"
+#include "core/segnouso.h"
 #include "core/database.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "core/errors.h"
 #include "core/giornali.h"
 #include "core/globals.h"
@@ -198,8 +198,8 @@ int main(int argc, char **argv)
         // The run's whole time, the archive's opening check included.
         QElapsedTimer timer;
         timer.start();
-        core::connessione(archivio).open(options.archive, core::schema::mainTables());
-        core::schema::verificaArchivio(core::connessione(archivio));
+        core::connection(archivio).open(options.archive, core::schema::mainTables());
+        core::schema::verificaArchivio(core::connection(archivio));
         // The file is written beside OUT and takes its place only when whole and once the front
         // pages that it brings up to date are committed: after an error, OUT is as it was, or
         // still missing. The archive is taken for writing before the declarations are looked
@@ -207,7 +207,7 @@ int main(int argc, char **argv)
         // first could not become a write lock while another writes, and the keys read before
         // could be gone.
         declaration::supply::FileFornitura file(options.out);
-        core::db::Transaction scrittura(core::connessione(archivio),
+        core::db::Transaction scrittura(core::connection(archivio),
                                         core::db::Transaction::Immediate);
         const QList<qint32> keys = options.keys.isEmpty() ? testing::tutteLeChiavi() : options.keys;
         const QString software = options.software ? *options.software

@@ -2,7 +2,7 @@
 
 #include "core/archivio_sql.h"
 #include "core/columns.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "declaration/archiviopagine.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
@@ -129,7 +129,7 @@ QHash<QString, int> larghezzeLibere(const QString &tabella)
 void compilaDichiarazioneLunga(qint32 key, int moduli)
 {
     compilaDichiarazione(key, moduli);
-    const core::db::Connection &archivio = core::connessione(testing::archivio());
+    const core::db::Connection &archivio = core::connection(testing::archivio());
     core::db::Transaction transazione(archivio);
     const QHash<QString, int> testa = larghezzeLibere(core::columns::Testa);
     for (auto it = testa.begin(); it != testa.end(); ++it)
@@ -156,7 +156,7 @@ void compilaDichiarazioneLunga(qint32 key, int moduli)
 
 void compilaDichiarazione(qint32 key, int moduli)
 {
-    const core::db::Connection &archivio = core::connessione(testing::archivio());
+    const core::db::Connection &archivio = core::connection(testing::archivio());
     core::db::Transaction transazione(archivio);
     const QHash<QString, int> larghezze =
         declaration::pagine::larghezzeTesto(testing::archivio(), core::columns::Testa);

@@ -1,7 +1,7 @@
 #include "lib/fixture_archive.h"
 
 #include "core/archivio_sql.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "lib/programfolder.h"
 
 namespace testing {
@@ -88,7 +88,7 @@ void creaArchivioDiProva()
 {
     using namespace fixture;
     const QVariant null;
-    core::db::Transaction transaction(core::connessione(testing::archivio()));
+    core::db::Transaction transaction(core::connection(testing::archivio()));
     inserisciDichiarazione(AlfaPrimoInvio, 0, CodFiscAlfa, "S", "ALFA COSTRUZIONI SRL");
     inserisciDichiarazione(AlfaSecondoInvio, 1, CodFiscAlfa, "S", "ALFA COSTRUZIONI SRL");
     inserisciDichiarazione(Rossi, 0, CodFiscRossi, "p", " ", " ROSSI ", "MARIO ");
@@ -122,7 +122,7 @@ void creaArchivioDiProva()
 
 void fornitureOgniTreDichiarazioni(qint32 numero)
 {
-    core::db::Transaction transaction(core::connessione(testing::archivio()));
+    core::db::Transaction transaction(core::connection(testing::archivio()));
     inserisciFornitura(1, "INVIATA", "2017-04-10 00:00:00", "2017-04-20 00:00:00");
     inserisciFornitura(2, "ELABORATA", "2017-05-02 00:00:00", QVariant());
     for (qint32 key = 1; key <= numero; key += 3)

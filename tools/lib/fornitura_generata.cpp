@@ -2,7 +2,7 @@
 
 #include "core/archivio_sql.h"
 #include "core/columns.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "core/errors.h"
 #include "declaration/tabellafornitori.h"
 #include "lib/bench.h"
@@ -83,7 +83,7 @@ QByteArray fornituraGenerata(ProgramFolder &folder, const QString &out, int dich
 
 void preparaElaborazione()
 {
-    const core::db::Connection &cn = core::connessione(testing::archivio());
+    const core::db::Connection &cn = core::connection(testing::archivio());
     core::db::exec(cn, "INSERT INTO [770forn] ([IdeForn], [TipForn], [FirmaIncaricato], "
                        "[CodFiscIncaricato], [Numiscrizcaf]) "
                        "VALUES (1, 'C', 'CAF BENCH', 'RSSMRA80A01H501U', '123')");

@@ -1,7 +1,7 @@
 #include "lib/pavimento.h"
 
 #include "core/archivio_sql.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "core/schema.h"
 #include "lib/programfolder.h"
 
@@ -200,7 +200,7 @@ long long VerificaC::tutto()
 
 sqlite3 *archivioC()
 {
-    sqlite3 *db = core::connessione(testing::archivio()).handle();
+    sqlite3 *db = core::connection(testing::archivio()).handle();
     if (!db)
         throw std::runtime_error("the archive is not open");
     return db;

@@ -1,7 +1,7 @@
 #include "lib/synthetic_archive.h"
 
 #include "core/columns.h"
-#include "core/db.h"
+#include "core/sql.h"
 #include "core/errors.h"
 #include "core/schema.h"
 

@@ -366,7 +366,7 @@ int main(int argc, char **argv)
         folder.open();
         testing::apriRapporti(folder);
         if (!comuni.isEmpty())
-            declaration::caricaComuniDaJson(core::connessione(testing::archivio()), comuni,
+            declaration::caricaComuniDaJson(core::connection(testing::archivio()), comuni,
                                             comuniSha256.toLatin1());
         testing::creaArchivioDiProva();
         testing::creaFornitoriDiProva();

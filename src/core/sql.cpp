@@ -1,4 +1,4 @@
-#include "core/db.h"
+#include "core/sql.h"
 #include "core/connection.h"
 #include "core/errors.h"
 #include "core/reader.h"
@@ -30,7 +30,7 @@ bool execQuietly(const Connection &connection, const QString &sql)
 // Whether `connection` still stands inside a transaction. SQLite ends one itself when a write
 // fails for a full disk or an I/O error: a rollback then has nothing to undo, and its own
 // failure ("no transaction is active") would only bury the error that counts.
-bool inTransazione(const Connection &connection)
+bool inTransaction(const Connection &connection)
 {
     sqlite3 *sqlite = connection.handle();
     return sqlite && !sqlite3_get_autocommit(sqlite);
@@ -120,7 +120,7 @@ Transaction::Transaction(const Connection &connection, Mode mode)
 
 Transaction::~Transaction()
 {
-    if (m_open && inTransazione(m_connection))
+    if (m_open && inTransaction(m_connection))
         execQuietly(m_connection, QStringLiteral("ROLLBACK"));
 }
 
@@ -142,8 +142,8 @@ ReadTransaction::ReadTransaction(const Connection &connection)
 ReadTransaction::~ReadTransaction()
 {
     // Releases the lock; this transaction wrote nothing itself.
-    if (m_open && inTransazione(m_connection) &&
-        !execQuietly(m_connection, QStringLiteral("COMMIT")) && inTransazione(m_connection))
+    if (m_open && inTransaction(m_connection) &&
+        !execQuietly(m_connection, QStringLiteral("COMMIT")) && inTransaction(m_connection))
         execQuietly(m_connection, QStringLiteral("ROLLBACK"));
 }
 
@@ -157,7 +157,7 @@ Savepoint::Savepoint(const Connection &connection, const QString &name)
 
 Savepoint::~Savepoint()
 {
-    if (!m_open || !inTransazione(m_connection))
+    if (!m_open || !inTransaction(m_connection))
         return;
     try {
         exec(m_connection, QStringLiteral("ROLLBACK TO ") + m_name);

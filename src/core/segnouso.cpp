@@ -1,4 +1,4 @@
-#include "core/connessione.h"
+#include "core/segnouso.h"
 
 #include "core/connection.h"
 #include "platform/fileregolare.h"
@@ -173,7 +173,7 @@ core::errors::AppError SegnoUso::rifiuto() const
             QStringLiteral("Impossibile trovare il file '%1'.").arg(m_archivio));
     if (m_errore == 0 || m_errore == EWOULDBLOCK)
         return core::errors::AppError(core::errors::CouldNotSaveLocked,
-                                      core::errors::descrizione(core::errors::CouldNotSaveLocked));
+                                      core::errors::descriptionOf(core::errors::CouldNotSaveLocked));
     return core::errors::AppError(
         core::errors::numberOfErrno(m_errore),
         QStringLiteral("Questa postazione non può segnare l'archivio %1 come in uso (%2): "
