@@ -9,7 +9,7 @@
 #include "app/upgrade.h"
 #include "core/archivio_sql.h"
 #include "core/columns.h"
-#include "declaration/sequenze.h"
+#include "declaration/storage/sequenze.h"
 #include "lib/bench.h"
 #include "lib/programfolder.h"
 #include "lib/synthetic_archive.h"

@@ -14,7 +14,7 @@
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/schema.h"
-#include "declaration/fornitura.h"
+#include "declaration/supply/fornitura.h"
 #include "lib/bench.h"
 #include "lib/fornitura_generata.h"
 #include "lib/programfolder.h"

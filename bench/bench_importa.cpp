@@ -9,8 +9,8 @@
 
 #include "core/columns.h"
 #include "core/riparazione.h"
-#include "declaration/importazione.h"
-#include "declaration/tracciati.h"
+#include "declaration/import/importazione.h"
+#include "declaration/supply/tracciati.h"
 #include "lib/bench.h"
 #include "lib/fornitura_generata.h"
 #include "lib/programfolder.h"

@@ -5,7 +5,7 @@
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise (e.g. under xvfb-run).
 
 #include "core/archivio_sql.h"
-#include "declaration/elencoditte.h"
+#include "declaration/supply/elencoditte.h"
 #include "lib/bench.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"

@@ -5,7 +5,7 @@
 #include "core/columns.h"
 #include "core/sql.h"
 #include "core/errors.h"
-#include "declaration/calcolosx.h"
+#include "declaration/sx/calcolosx.h"
 #include "lib/bench.h"
 #include "lib/programfolder.h"
 #include "lib/synthetic_archive.h"

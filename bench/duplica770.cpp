@@ -6,7 +6,7 @@
 #include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/sql.h"
-#include "declaration/cancella770.h"
+#include "declaration/storage/cancella770.h"
 #include "lib/bench.h"
 #include "lib/programfolder.h"
 #include "registry/duplica770.h"

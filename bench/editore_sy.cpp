@@ -5,7 +5,7 @@
 
 #include "core/archivio_sql.h"
 #include "core/columns.h"
-#include "declaration/statodichiarazione.h"
+#include "declaration/checks/statodichiarazione.h"
 #include "lib/bench.h"
 #include "lib/modulo_sy.h"
 #include "lib/programfolder.h"

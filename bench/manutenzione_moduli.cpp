@@ -8,7 +8,7 @@
 #include "core/columns.h"
 #include "core/sql.h"
 #include "core/riparazione.h"
-#include "declaration/moduli.h"
+#include "declaration/storage/moduli.h"
 #include "lib/bench.h"
 #include "lib/programfolder.h"
 #include "lib/synthetic_archive.h"

@@ -10,9 +10,9 @@
 
 #include "core/columns.h"
 #include "core/sql.h"
-#include "declaration/elaborazionefornitura.h"
-#include "declaration/elencoditte.h"
-#include "declaration/importazione.h"
+#include "declaration/import/importazione.h"
+#include "declaration/supply/elaborazionefornitura.h"
+#include "declaration/supply/elencoditte.h"
 #include "lib/bench.h"
 #include "lib/fornitura_generata.h"
 #include "lib/programfolder.h"

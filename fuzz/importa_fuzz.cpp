@@ -6,8 +6,8 @@
 #include "core/archivio.h"
 #include "core/archivio_sql.h"
 #include "core/columns.h"
-#include "declaration/campi.h"
-#include "declaration/importazione.h"
+#include "declaration/import/importazione.h"
+#include "declaration/supply/campi.h"
 #include "ambiente.h"
 #include "platform/cp1252.h"
 

@@ -2,9 +2,9 @@
 
 #include "core/aggiornamentoarchivio.h"
 #include "core/columns.h"
-#include "declaration/aggiornamentotabelle.h"
-#include "declaration/controlloperiodi.h"
-#include "declaration/moduli.h"
+#include "declaration/checks/controlloperiodi.h"
+#include "declaration/storage/aggiornamentotabelle.h"
+#include "declaration/storage/moduli.h"
 #include "platform/ui.h"
 
 namespace app {

@@ -1,6 +1,6 @@
 #include "masterdata/codicefiscale.h"
 
-#include "declaration/archivioanagrafiche.h"
+#include "declaration/storage/archivioanagrafiche.h"
 #include "masterdata/mesi.h"
 #include "platform/ui.h"
 

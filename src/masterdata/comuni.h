@@ -1,6 +1,6 @@
 #pragma once
 
-#include "declaration/archivioanagrafiche.h"
+#include "declaration/storage/archivioanagrafiche.h"
 
 #include <QStringList>
 #include <QWidget>

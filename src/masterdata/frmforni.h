@@ -1,6 +1,6 @@
 #pragma once
 
-#include "declaration/tabellafornitori.h"
+#include "declaration/storage/tabellafornitori.h"
 
 #include <QStringList>
 #include <QWidget>

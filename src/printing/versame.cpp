@@ -5,7 +5,7 @@
 #include "core/errors.h"
 #include "core/reader.h"
 #include "core/values.h"
-#include "declaration/archiviostampa.h"
+#include "declaration/storage/archiviostampa.h"
 #include "platform/ui.h"
 #include "printing/archiviorapporti.h"
 #include "printing/viewer.h"

@@ -3,9 +3,9 @@
 #include "core/archivio.h"
 #include "core/columns.h"
 #include "core/riparazione.h"
-#include "declaration/archivioregistro.h"
-#include "declaration/calcolosx.h"
-#include "declaration/lookups.h"
+#include "declaration/storage/archivioregistro.h"
+#include "declaration/storage/lookups.h"
+#include "declaration/sx/calcolosx.h"
 #include "platform/ui.h"
 
 namespace registry {

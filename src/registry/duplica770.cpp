@@ -1,7 +1,7 @@
 #include "registry/duplica770.h"
 
 #include "core/errors.h"
-#include "declaration/archivioregistro.h"
+#include "declaration/storage/archivioregistro.h"
 #include "platform/ui.h"
 
 #include <optional>

@@ -2,8 +2,8 @@
 
 #include "core/columns.h"
 #include "core/errors.h"
-#include "declaration/archiviopagine.h"
-#include "declaration/regolecaselle.h"
+#include "declaration/checks/regolecaselle.h"
+#include "declaration/storage/archiviopagine.h"
 #include "masterdata/interfaccia.h"
 #include "masterdata/maiuscole.h"
 #include "masterdata/validatorecasella.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "declaration/lookups.h"
-#include "declaration/archivioregistro.h"
+#include "declaration/storage/lookups.h"
+#include "declaration/storage/archivioregistro.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "declaration/archivioregistro.h"
+#include "declaration/storage/archivioregistro.h"
 
 #include <QAbstractTableModel>
 #include <QStringList>

@@ -3,7 +3,7 @@
 #include "core/errors.h"
 #include "core/riparazione.h"
 #include "core/values.h"
-#include "declaration/archivioregistro.h"
+#include "declaration/storage/archivioregistro.h"
 #include "platform/ui.h"
 
 #include <QDateTime>

@@ -4,7 +4,7 @@
 #include "core/globals.h"
 #include "core/testilimitati.h"
 #include "core/values.h"
-#include "declaration/archivioservizi.h"
+#include "declaration/storage/archivioservizi.h"
 #include "platform/transfer.h"
 #include "platform/ui.h"
 #include "services/servizi.h"

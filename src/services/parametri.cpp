@@ -1,6 +1,6 @@
 #include "services/servizi.h"
 
-#include "declaration/archivioservizi.h"
+#include "declaration/storage/archivioservizi.h"
 #include "platform/ui.h"
 
 namespace services {

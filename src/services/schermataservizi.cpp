@@ -4,7 +4,7 @@
 #include "core/globals.h"
 #include "masterdata/interfaccia.h"
 #include "core/riparazione.h"
-#include "declaration/archivioservizi.h"
+#include "declaration/storage/archivioservizi.h"
 #include "platform/ui.h"
 #include "services/sersavedb.h"
 #include "services/servizi.h"

@@ -2,9 +2,9 @@
 
 #include "core/errors.h"
 #include "masterdata/interfaccia.h"
-#include "declaration/annoprecedente.h"
-#include "declaration/importazione.h"
-#include "declaration/precedente.h"
+#include "declaration/sx/annoprecedente.h"
+#include "declaration/import/importazione.h"
+#include "declaration/import/precedente.h"
 #include "platform/ui.h"
 #include "telematic/telematico.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "declaration/elencoditte.h"
+#include "declaration/supply/elencoditte.h"
 
 #include <QAbstractTableModel>
 #include <QList>

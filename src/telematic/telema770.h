@@ -1,6 +1,6 @@
 #pragma once
 
-#include "declaration/elaborazionefornitura.h"
+#include "declaration/supply/elaborazionefornitura.h"
 
 #include <QWidget>
 

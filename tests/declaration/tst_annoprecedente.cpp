@@ -1,4 +1,4 @@
-#include "declaration/annoprecedente.h"
+#include "declaration/sx/annoprecedente.h"
 #include "support/testregistry.h"
 
 #include <QTest>

@@ -4,7 +4,7 @@
 #include "core/sql.h"
 #include "core/errors.h"
 #include "core/values.h"
-#include "declaration/calcolosx.h"
+#include "declaration/sx/calcolosx.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
 #include "support/altrapostazione.h"

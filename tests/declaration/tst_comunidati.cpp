@@ -3,7 +3,7 @@
 #include "core/database.h"
 #include "core/sql.h"
 #include "core/errors.h"
-#include "declaration/comunidati.h"
+#include "declaration/storage/comunidati.h"
 #include "lib/programfolder.h"
 #include "support/testregistry.h"
 

@@ -1,7 +1,7 @@
 #include "core/archivio.h"
 #include "core/columns.h"
-#include "declaration/tabelleimportazione_p.h"
-#include "declaration/controllovalori_p.h"
+#include "declaration/import/tabelleimportazione_p.h"
+#include "declaration/import/controllovalori_p.h"
 #include "lib/programfolder.h"
 #include "support/testregistry.h"
 

@@ -3,7 +3,7 @@
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/sql.h"
-#include "declaration/lookups.h"
+#include "declaration/storage/lookups.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
 #include "support/testregistry.h"

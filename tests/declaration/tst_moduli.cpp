@@ -2,7 +2,7 @@
 #include "core/archivio_sql.h"
 #include "core/database.h"
 #include "core/sql.h"
-#include "declaration/moduli.h"
+#include "declaration/storage/moduli.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
 #include "primadellascrittura.h"

@@ -1,5 +1,5 @@
 #include "core/columns.h"
-#include "declaration/regolecaselle.h"
+#include "declaration/checks/regolecaselle.h"
 #include "support/testregistry.h"
 
 #include <QSet>

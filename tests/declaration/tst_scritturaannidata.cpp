@@ -2,7 +2,7 @@
 #include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/sql.h"
-#include "declaration/scritturaannidata.h"
+#include "declaration/common/scritturaannidata.h"
 #include "lib/programfolder.h"
 #include "support/altrapostazione.h"
 #include "support/testregistry.h"

@@ -4,7 +4,7 @@
 #include "core/database.h"
 #include "core/sql.h"
 #include "core/riparazione.h"
-#include "declaration/sequenze.h"
+#include "declaration/storage/sequenze.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
 #include "primadellascrittura.h"

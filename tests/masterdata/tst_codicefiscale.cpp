@@ -5,7 +5,7 @@
 #include "masterdata/anagrafiche.h"
 #include "masterdata/codicefiscale.h"
 #include "masterdata/comuni.h"
-#include "declaration/comunidati.h"
+#include "declaration/storage/comunidati.h"
 #include "masterdata/mesi.h"
 #include "support/altrapostazione.h"
 #include "support/scripted_ui.h"

@@ -4,7 +4,7 @@
 #include "core/sql.h"
 #include "lib/programfolder.h"
 #include "masterdata/comuni.h"
-#include "declaration/comunidati.h"
+#include "declaration/storage/comunidati.h"
 #include "support/altrapostazione.h"
 #include "support/griglie.h"
 #include "support/scripted_ui.h"

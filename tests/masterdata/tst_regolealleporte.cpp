@@ -1,5 +1,5 @@
-#include "declaration/giudiziocaselle.h"
-#include "declaration/regolecaselle.h"
+#include "declaration/checks/giudiziocaselle.h"
+#include "declaration/checks/regolecaselle.h"
 #include "masterdata/validatorecasella.h"
 #include "support/testregistry.h"
 

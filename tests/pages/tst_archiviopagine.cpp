@@ -1,6 +1,6 @@
 #include "core/archivio.h"
 #include "core/columns.h"
-#include "declaration/archiviopagine.h"
+#include "declaration/storage/archiviopagine.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
 #include "support/altrapostazione.h"

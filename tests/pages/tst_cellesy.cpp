@@ -4,7 +4,7 @@
 #include "core/database.h"
 #include "core/sql.h"
 #include "core/errors.h"
-#include "declaration/archiviopagine.h"
+#include "declaration/storage/archiviopagine.h"
 #include "lib/fixture_archive.h"
 #include "lib/modulo_sy.h"
 #include "lib/programfolder.h"

@@ -5,7 +5,7 @@
 #include "core/sql.h"
 #include "core/globals.h"
 #include "core/values.h"
-#include "declaration/archiviopagine.h"
+#include "declaration/storage/archiviopagine.h"
 #include "lib/editore_prova.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"

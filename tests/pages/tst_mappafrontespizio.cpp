@@ -1,7 +1,7 @@
 #include "core/columns.h"
 #include "core/database.h"
 #include "core/sql.h"
-#include "declaration/archiviopagine.h"
+#include "declaration/storage/archiviopagine.h"
 #include "lib/programfolder.h"
 #include "pages/frontespizio/descrizionefrontespizio.h"
 #include "pages/frontespizio/mappafrontespizio.h"

@@ -2,7 +2,7 @@
 #include "core/archivio_sql.h"
 #include "core/database.h"
 #include "core/sql.h"
-#include "declaration/archiviopagine.h"
+#include "declaration/storage/archiviopagine.h"
 #include "lib/editore_prova.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"

@@ -1,6 +1,6 @@
 #include "core/archivio.h"
 #include "core/globals.h"
-#include "declaration/regolecaselle.h"
+#include "declaration/checks/regolecaselle.h"
 #include "lib/editore_prova.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"

@@ -3,7 +3,7 @@
 #include "core/database.h"
 #include "core/sql.h"
 #include "core/values.h"
-#include "declaration/cancella770.h"
+#include "declaration/storage/cancella770.h"
 #include "lib/fixture_archive.h"
 #include "registry/aggiungimodulo.h"
 #include "registry/duplica770.h"

@@ -4,7 +4,7 @@
 #include "core/copiaarchivio.h"
 #include "core/database.h"
 #include "core/sql.h"
-#include "declaration/archivioservizi.h"
+#include "declaration/storage/archivioservizi.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
 #include "lib/synthetic_archive.h"

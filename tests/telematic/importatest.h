@@ -1,7 +1,7 @@
 #pragma once
 
-#include "declaration/campi.h"
-#include "declaration/importazione.h"
+#include "declaration/import/importazione.h"
+#include "declaration/supply/campi.h"
 #include "platform/cp1252.h"
 
 #include <QByteArray>

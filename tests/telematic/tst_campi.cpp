@@ -1,4 +1,4 @@
-#include "declaration/campi.h"
+#include "declaration/supply/campi.h"
 #include "platform/cp1252.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"

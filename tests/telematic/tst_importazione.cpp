@@ -3,7 +3,7 @@
 #include "core/columns.h"
 #include "core/sql.h"
 #include "core/errors.h"
-#include "declaration/regolecaselle.h"
+#include "declaration/checks/regolecaselle.h"
 #include "importatest.h"
 #include "lib/fixture_archive.h"
 #include "lib/fornitura_generata.h"

@@ -3,7 +3,7 @@
 #include "core/database.h"
 #include "core/sql.h"
 #include "core/schema.h"
-#include "declaration/precedente.h"
+#include "declaration/import/precedente.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
 #include "support/scripted_ui.h"

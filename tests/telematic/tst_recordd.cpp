@@ -1,6 +1,6 @@
 #include "core/archivio_sql.h"
 #include "core/columns.h"
-#include "declaration/regolecaselle.h"
+#include "declaration/checks/regolecaselle.h"
 #include "support/testregistry.h"
 #include "telematictest.h"
 

@@ -2,7 +2,7 @@
 #include "core/archivio_sql.h"
 #include "core/database.h"
 #include "core/sql.h"
-#include "declaration/importazione.h"
+#include "declaration/import/importazione.h"
 #include "lib/fornitura_generata.h"
 #include "lib/programfolder.h"
 #include "lib/synthetic_archive.h"

@@ -3,7 +3,7 @@
 #include "core/columns.h"
 #include "core/globals.h"
 #include "masterdata/caselladata.h"
-#include "declaration/elencoditte.h"
+#include "declaration/supply/elencoditte.h"
 #include "support/altrapostazione.h"
 #include "support/scripted_ui.h"
 #include "support/utente.h"

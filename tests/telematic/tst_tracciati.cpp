@@ -1,4 +1,4 @@
-#include "declaration/tracciati.h"
+#include "declaration/supply/tracciati.h"
 #include "support/testregistry.h"
 
 #include <QTest>

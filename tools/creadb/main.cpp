@@ -9,7 +9,7 @@
 
 #include "core/errors.h"
 #include "core/schema.h"
-#include "declaration/comunidati.h"
+#include "declaration/storage/comunidati.h"
 #include "lib/aiuto.h"
 
 #include <QCoreApplication>

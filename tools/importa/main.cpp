@@ -12,7 +12,7 @@
 #include "core/database.h"
 #include "core/errors.h"
 #include "core/globals.h"
-#include "declaration/importazione.h"
+#include "declaration/import/importazione.h"
 #include "lib/aiuto.h"
 #include "lib/bench.h"
 #include "lib/stessofile.h"

@@ -3,7 +3,7 @@
 #include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/sql.h"
-#include "declaration/archiviopagine.h"
+#include "declaration/storage/archiviopagine.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
 

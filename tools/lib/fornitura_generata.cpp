@@ -4,7 +4,7 @@
 #include "core/columns.h"
 #include "core/sql.h"
 #include "core/errors.h"
-#include "declaration/tabellafornitori.h"
+#include "declaration/storage/tabellafornitori.h"
 #include "lib/bench.h"
 #include "lib/programfolder.h"
 #include "lib/synthetic_archive.h"

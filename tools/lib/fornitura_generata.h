@@ -1,6 +1,6 @@
 #pragma once
 
-#include "declaration/fornitura.h"
+#include "declaration/supply/fornitura.h"
 
 #include <QByteArray>
 #include <QList>

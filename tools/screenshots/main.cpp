@@ -15,7 +15,7 @@
 #include "lib/fornitura_generata.h"
 #include "lib/programfolder.h"
 #include "masterdata/anagrafiche.h"
-#include "declaration/comunidati.h"
+#include "declaration/storage/comunidati.h"
 #include "platform/placement.h"
 #include "platform/qt_ui.h"
 #include "platform/ui.h"

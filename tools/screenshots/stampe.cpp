@@ -4,7 +4,7 @@
 
 #include "core/columns.h"
 #include "core/globals.h"
-#include "declaration/cancella770.h"
+#include "declaration/storage/cancella770.h"
 #include "lib/dichiarazione_compilata.h"
 #include "lib/fixture_archive.h"
 #include "printing/stampa770.h"

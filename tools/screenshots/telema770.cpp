@@ -1,7 +1,7 @@
 #include "lib/programfolder.h"
 #include "screenshots/screens.h"
 
-#include "declaration/elencoditte.h"
+#include "declaration/supply/elencoditte.h"
 #include "telematic/telema770.h"
 #include "telematic/telematico.h"
 

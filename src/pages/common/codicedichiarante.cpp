@@ -1,8 +1,8 @@
 #include "pages/common/codicedichiarante.h"
 
 #include "core/dbvalues.h"
-#include "declaration/archiviopagine.h"
-#include "declaration/lookups.h"
+#include "declaration/storage/archiviopagine.h"
+#include "declaration/storage/lookups.h"
 
 namespace pages {
 

@@ -1,8 +1,8 @@
 #include "pages/common/inputbox.h"
 
 #include "core/values.h"
-#include "declaration/campi.h"
-#include "declaration/regolecaselle.h"
+#include "declaration/checks/regolecaselle.h"
+#include "declaration/supply/campi.h"
 #include "masterdata/caselladata.h"
 #include "masterdata/interfaccia.h"
 #include "masterdata/maiuscole.h"

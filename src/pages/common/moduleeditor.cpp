@@ -2,7 +2,7 @@
 
 #include "core/errors.h"
 #include "core/globals.h"
-#include "declaration/moduli.h"
+#include "declaration/storage/moduli.h"
 #include "pages/common/routinepagina.h"
 #include "platform/ui.h"
 

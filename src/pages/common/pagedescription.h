@@ -1,6 +1,6 @@
 #pragma once
 
-#include "declaration/regolecaselle.h"
+#include "declaration/checks/regolecaselle.h"
 #include "pages/common/twips.h"
 
 #include <QColor>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "declaration/archiviopagine.h"
+#include "declaration/storage/archiviopagine.h"
 #include "pages/common/pagedescription.h"
 #include "pages/common/pagemodel.h"
 

@@ -3,8 +3,8 @@
 #include "core/dbvalues.h"
 #include "core/errors.h"
 #include "core/values.h"
-#include "declaration/archiviopagine.h"
-#include "declaration/regolecaselle.h"
+#include "declaration/checks/regolecaselle.h"
+#include "declaration/storage/archiviopagine.h"
 #include "pages/common/testipagina.h"
 
 #include <QRegularExpression>

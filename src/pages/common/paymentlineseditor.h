@@ -1,6 +1,6 @@
 #pragma once
 
-#include "declaration/domande.h"
+#include "declaration/common/domande.h"
 #include "pages/common/moduleeditor.h"
 
 #include <QList>

@@ -5,7 +5,7 @@
 #include "core/errors.h"
 #include "core/globals.h"
 #include "core/values.h"
-#include "declaration/archiviopagine.h"
+#include "declaration/storage/archiviopagine.h"
 #include "platform/ui.h"
 
 #include <QDateTime>

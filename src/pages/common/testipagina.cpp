@@ -1,7 +1,7 @@
 #include "pages/common/testipagina.h"
 
 #include "core/values.h"
-#include "declaration/controlloperiodi.h"
+#include "declaration/checks/controlloperiodi.h"
 #include "platform/ui.h"
 
 namespace pages {

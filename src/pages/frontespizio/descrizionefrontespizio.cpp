@@ -1,7 +1,7 @@
 #include "pages/frontespizio/descrizionefrontespizio.h"
 
 #include "core/columns.h"
-#include "declaration/regolecaselle.h"
+#include "declaration/checks/regolecaselle.h"
 #include "pages/frontespizio/mappafrontespizio.h"
 
 #include <QSet>

@@ -4,7 +4,7 @@
 #include "core/dbvalues.h"
 #include "core/errors.h"
 #include "core/values.h"
-#include "declaration/regolecaselle.h"
+#include "declaration/checks/regolecaselle.h"
 #include "pages/common/testipagina.h"
 #include "platform/ui.h"
 

@@ -1,7 +1,7 @@
 #include "pages/st_erario/frmpagsterario.h"
 
 #include "core/columns.h"
-#include "declaration/sequenze.h"
+#include "declaration/storage/sequenze.h"
 
 namespace pages {
 

@@ -1,8 +1,8 @@
 #include "pages/st_regioni/frmpagstregioni.h"
 
 #include "core/columns.h"
-#include "declaration/sequenze.h"
-#include "declaration/tracciati.h"
+#include "declaration/storage/sequenze.h"
+#include "declaration/supply/tracciati.h"
 
 namespace pages {
 

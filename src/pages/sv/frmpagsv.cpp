@@ -1,7 +1,7 @@
 #include "pages/sv/frmpagsv.h"
 
 #include "core/columns.h"
-#include "declaration/sequenze.h"
+#include "declaration/storage/sequenze.h"
 
 namespace pages {
 

@@ -1,7 +1,7 @@
 #include "pages/sx/controllosx.h"
 
 #include "core/values.h"
-#include "declaration/calcolosx.h"
+#include "declaration/sx/calcolosx.h"
 #include "pages/common/testipagina.h"
 #include "pages/sx/paginasx.h"
 #include "platform/ui.h"

@@ -4,8 +4,8 @@
 #include "core/dbvalues.h"
 #include "core/errors.h"
 #include "core/values.h"
-#include "declaration/archiviopagine.h"
-#include "declaration/lookups.h"
+#include "declaration/storage/archiviopagine.h"
+#include "declaration/storage/lookups.h"
 #include "pages/common/codicedichiarante.h"
 #include "pages/common/testipagina.h"
 

@@ -1,0 +1,69 @@
+#include "declaration/checks/giudiziocaselle.h"
+
+#include "core/citazione.h"
+#include "core/columns.h"
+
+#include <algorithm>
+
+namespace declaration::regole {
+
+QString motivoTenuto(const Regola &regola, const QString &testo)
+{
+    // Blanks alone are no value, and around a code or a number they are nothing the page shows.
+    if (QStringView(testo).trimmed().isEmpty() || regola.genere == Genere::Libero)
+        return {};
+    const QString valore = regola.genere == Genere::Testo ? testo : testo.trimmed();
+    // A number box the page left empty is kept as 0.
+    if (regola.genere == Genere::Numero &&
+        std::all_of(valore.cbegin(), valore.cend(), [](QChar c) { return c == QLatin1Char('0'); }))
+        return {};
+    // Judged as it stands first, so that the rule says what is wrong in its own words.
+    if (QString perche = motivo(regola, valore); !perche.isEmpty())
+        return perche;
+    const QString tenuto = normalizza(regola, valore);
+    if (tenuto != valore)
+        return QStringLiteral("\"%1\" non è come la pagina lo tiene (\"%2\")")
+            .arg(core::errors::citazione(valore), core::errors::citazione(tenuto));
+    return {};
+}
+
+ValorePagina comeLaPagina(const Regola &regola, const QString &testo)
+{
+    if (testo.trimmed().isEmpty() || regola.genere == Genere::Libero)
+        return {testo, {}};
+    // A record writes a number with zeros on the left to fill its field: the page shows none.
+    QString giudicato = testo;
+    if (regola.genere == Genere::Numero) {
+        giudicato = testo.trimmed();
+        while (giudicato.size() > 1 && giudicato.startsWith(QLatin1Char('0')))
+            giudicato.remove(0, 1);
+    }
+    const QString tenuto = normalizza(regola, giudicato);
+    ValorePagina valore{testo, motivo(regola, tenuto)};
+    // Only letters' case and blanks are the page's to change: any other value is stored as the
+    // record holds it.
+    switch (regola.genere) {
+    case Genere::Testo:
+    case Genere::Codice:
+    case Genere::CodiceFiscale:
+    case Genere::Scelta:
+        valore.tenuto = tenuto;
+        break;
+    default:
+        break;
+    }
+    return valore;
+}
+
+QString rifiuto(const Casella &casella, const QString &motivo)
+{
+    // A front-page column that no box types is a field of the declaration.
+    const QString nome = casella.numero < 0 && casella.tabella == core::columns::Testa
+                             ? QStringLiteral("campo ") + casella.colonna
+                             : casella.nome();
+    return (nome.contains(casella.colonna) ? nome
+                                           : QStringLiteral("%1 (%2)").arg(nome, casella.colonna)) +
+           QStringLiteral(": ") + motivo;
+}
+
+} // namespace declaration::regole
