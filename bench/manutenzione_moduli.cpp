@@ -92,7 +92,8 @@ int main(int argc, char **argv)
         bool renumbered = false;
         const double renumber = milliseconds(
             [&] { renumbered = declaration::checks::rinumeraModuli(testing::archivio()); });
-        std::printf("rinumeraModuli:        %8.1f ms (%s)\n", renumber, renumbered ? "ok" : "FAILED");
+        std::printf("rinumeraModuli:        %8.1f ms (%s)\n", renumber,
+                    renumbered ? "ok" : "FAILED");
 
         // The start-up pass gets an untouched copy, so that both passes find every Null.
         const QString copy = folder.file("copia.mdb");

@@ -7,7 +7,8 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
           libgl-dev libsqlite3-dev sqlite3 xvfb xauth locales
           libcurl4-openssl-dev libzip-dev libsodium-dev python3-pyftpdlib python3-openssl
-          qt6-pdf-dev poppler-utils qt6-translations-l10n clang fonts-dejavu-core fonts-dejavu-extra)
+          qt6-pdf-dev poppler-utils qt6-translations-l10n clang clang-format fonts-dejavu-core
+          fonts-dejavu-extra)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

@@ -66,7 +66,8 @@ void MainWindow::buildControls()
     auto *grid = new QGridLayout(central);
     auto addRow = [&](int row, const QString &caption, QLabel *&value, const QString &name) {
         grid->addWidget(new QLabel(caption, central), row, 0);
-        value = new masterdata::EtichettaAccorciata(central); // a long path must not widen the window
+        value =
+            new masterdata::EtichettaAccorciata(central); // a long path must not widen the window
         value->setObjectName(name);
         grid->addWidget(value, row, 1);
     };

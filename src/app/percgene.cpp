@@ -70,7 +70,8 @@ private:
         c.SSPanel1->setAlignment(Qt::AlignCenter);
         c.Label3 = new QLabel(QStringLiteral("Percorso attuale"), this);
         c.Label3->setObjectName(QStringLiteral("Label3"));
-        c.LabPath = new masterdata::EtichettaAccorciata(this); // a long path must not widen the form
+        c.LabPath =
+            new masterdata::EtichettaAccorciata(this); // a long path must not widen the form
         c.LabPath->setObjectName(QStringLiteral("LabPath"));
         c.inmod1 = new QRadioButton(QStringLiteral("Standard"), this);
         c.inmod1->setObjectName(QStringLiteral("inmod(1)"));
@@ -250,9 +251,10 @@ private:
         // Only a folder whose archive the next start will open is stored: anything else is
         // refused with its reason before config.dat is touched.
         const bool standard = c.inmod1->isChecked();
-        const QString nome = standard ? QStringLiteral("la cartella Standard, ") +
-                                            cartellaStandard() + QStringLiteral(",")
-                                      : QStringLiteral("la cartella ") + QDir::cleanPath(m_cartella);
+        const QString nome = standard
+                                 ? QStringLiteral("la cartella Standard, ") + cartellaStandard() +
+                                       QStringLiteral(",")
+                                 : QStringLiteral("la cartella ") + QDir::cleanPath(m_cartella);
         if ((standard && !scegliCartella(cartellaStandard())) || m_cartella.isEmpty() ||
             !QFileInfo(QDir::cleanPath(m_cartella)).isDir()) {
             rifiuta(nome + QStringLiteral(" non esiste."));
@@ -267,8 +269,9 @@ private:
         try {
             core::Archivio::verifica(database);
         } catch (const std::exception &error) {
-            rifiuta(QStringLiteral("l'archivio ") + database + QStringLiteral(" non si può usare (") +
-                    core::errors::descriptionOf(error) + QStringLiteral(")."));
+            rifiuta(QStringLiteral("l'archivio ") + database +
+                    QStringLiteral(" non si può usare (") + core::errors::descriptionOf(error) +
+                    QStringLiteral(")."));
             return;
         }
 
@@ -311,10 +314,10 @@ private:
     printing::ArchivioRapporti &m_rapporti;
     Controls c;
     QFileSystemModel *m_cartelle = nullptr;
-    QString m_cartella;         // the folder chosen in the tree
-    QString m_daMostrare;       // the folder the tree is scrolled to
+    QString m_cartella;           // the folder chosen in the tree
+    QString m_daMostrare;         // the folder the tree is scrolled to
     bool m_sceltaInVista = false; // the chosen folder's row in sight before the rows moved
-    QString m_cartellaIniziale; // the stored folder when the form opened
+    QString m_cartellaIniziale;   // the stored folder when the form opened
 };
 
 } // namespace

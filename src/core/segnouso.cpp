@@ -172,8 +172,9 @@ core::errors::AppError SegnoUso::rifiuto() const
             core::errors::CouldNotFindFile,
             QStringLiteral("Impossibile trovare il file '%1'.").arg(m_archivio));
     if (m_errore == 0 || m_errore == EWOULDBLOCK)
-        return core::errors::AppError(core::errors::CouldNotSaveLocked,
-                                      core::errors::descriptionOf(core::errors::CouldNotSaveLocked));
+        return core::errors::AppError(
+            core::errors::CouldNotSaveLocked,
+            core::errors::descriptionOf(core::errors::CouldNotSaveLocked));
     return core::errors::AppError(
         core::errors::numberOfErrno(m_errore),
         QStringLiteral("Questa postazione non può segnare l'archivio %1 come in uso (%2): "

@@ -86,8 +86,7 @@ QString mmyyyy(const Period &period);
 QString periodShown(const QString &stored); // "052016" -> "05/2016"; anything else as stored
 // The six digits of a stored period "mmyyyy" in the order "yyyymm", in which periods compare as
 // the calendar runs them. The caller has checked that there are six digits.
-template <typename Char>
-std::array<char, 6> yyyymm(const Char *mmyyyy)
+template <typename Char> std::array<char, 6> yyyymm(const Char *mmyyyy)
 {
     return {char(mmyyyy[2]), char(mmyyyy[3]), char(mmyyyy[4]),
             char(mmyyyy[5]), char(mmyyyy[0]), char(mmyyyy[1])};

@@ -344,8 +344,8 @@ void Comuni::inmod_Click()
     pulisciCampiComune();
     svuotaGrigliaComuni();
     for (int i = 1; i <= 3; ++i)
-        masterdata::coloraTesto(c.inmod[i],
-                          c.inmod[i]->isChecked() ? masterdata::coloreTestoPulsanti() : kRossoChiaro);
+        masterdata::coloraTesto(
+            c.inmod[i], c.inmod[i]->isChecked() ? masterdata::coloreTestoPulsanti() : kRossoChiaro);
     if (c.listanom->isVisible())
         c.listanom->setFocus();
 }
@@ -353,8 +353,10 @@ void Comuni::inmod_Click()
 void Comuni::dinom_Click()
 {
     const bool inserimento = inInserimento();
-    masterdata::coloraTesto(c.dinom[1], inserimento ? kRossoChiaro : masterdata::coloreTestoPulsanti());
-    masterdata::coloraTesto(c.dinom[2], inserimento ? masterdata::coloreTestoPulsanti() : kRossoChiaro);
+    masterdata::coloraTesto(c.dinom[1],
+                            inserimento ? kRossoChiaro : masterdata::coloreTestoPulsanti());
+    masterdata::coloraTesto(c.dinom[2],
+                            inserimento ? masterdata::coloreTestoPulsanti() : kRossoChiaro);
     // An insert needs no search: the search box, its options and "Ricerca" step aside.
     c.listanom->setVisible(!inserimento);
     c.Frame2->setVisible(!inserimento);

@@ -100,8 +100,8 @@ public:
         if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) &&
             tasto->modifiers().testFlag(Qt::ControlModifier)) {
             // Ctrl+Tab leaves the list as Tab does: the list is the control that holds it.
-            const bool indietro = key == Qt::Key_Backtab ||
-                                  tasto->modifiers().testFlag(Qt::ShiftModifier);
+            const bool indietro =
+                key == Qt::Key_Backtab || tasto->modifiers().testFlag(Qt::ShiftModifier);
             QKeyEvent semplice(QEvent::KeyPress, indietro ? Qt::Key_Backtab : Qt::Key_Tab,
                                indietro ? Qt::ShiftModifier : Qt::NoModifier);
             QCoreApplication::sendEvent(m_lista, &semplice);

@@ -44,8 +44,7 @@ void onProgress(zip_t *, double fraction, void *user)
 } // namespace
 
 void zipOneFile(const QString &archivePath, const QString &file, const QString &name,
-                const QString &password, const std::function<void(int)> &progress,
-                bool removeFile)
+                const QString &password, const std::function<void(int)> &progress, bool removeFile)
 {
     const QByteArray filePath = QFile::encodeName(file);
     const Apertura aperto = apriRegolare(file);
@@ -62,8 +61,8 @@ void zipOneFile(const QString &archivePath, const QString &file, const QString &
     // with the permissions of the file it replaces.
     const QByteArray archiveName = QFile::encodeName(archivePath);
     ::unlink(archiveName.constData());
-    const int created = ::open(archiveName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                               0600);
+    const int created =
+        ::open(archiveName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (created < 0) {
         std::fclose(input);
         fail(QStringLiteral("Impossibile creare ") + archivePath);
@@ -102,9 +101,8 @@ void zipOneFile(const QString &archivePath, const QString &file, const QString &
     if (zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 9) < 0)
         fail(QStringLiteral("Impossibile impostare la compressione"), archive);
     const QByteArray secret = password.toUtf8();
-    if (!secret.isEmpty()
-        && zip_file_set_encryption(archive, zip_uint64_t(index), ZIP_EM_AES_256, secret.constData())
-               < 0)
+    if (!secret.isEmpty() && zip_file_set_encryption(archive, zip_uint64_t(index), ZIP_EM_AES_256,
+                                                     secret.constData()) < 0)
         fail(QStringLiteral("Impossibile impostare la cifratura"), archive);
     zip_register_progress_callback_with_state(archive, 0.01, &onProgress, nullptr,
                                               const_cast<std::function<void(int)> *>(&progress));
@@ -127,8 +125,8 @@ bool isSafeRelativePath(const QString &name)
         path.chop(1); // a folder entry
     const QStringList parts = path.split('/');
     for (const QString &part : parts) {
-        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..")
-            || part.endsWith(' ') || part.startsWith(' '))
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..") ||
+            part.endsWith(' ') || part.startsWith(' '))
             return false;
         for (const QChar c : part)
             if (c.unicode() < 32 || c.unicode() == 127)

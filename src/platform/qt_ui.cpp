@@ -91,7 +91,8 @@ class PasswordCharacterStyle : public QProxyStyle
 public:
     explicit PasswordCharacterStyle(QChar character)
         : m_character(character)
-    {}
+    {
+    }
 
     int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
                   QStyleHintReturn *returnData) const override
@@ -113,14 +114,16 @@ public:
         : QObject(parent)
         , m_left(left)
         , m_top(top)
-    {}
+    {
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         auto *box = qobject_cast<QWidget *>(watched);
         if (box && event->type() == QEvent::Show) {
-            const QScreen *screen = box->screen() ? box->screen() : QGuiApplication::primaryScreen();
+            const QScreen *screen =
+                box->screen() ? box->screen() : QGuiApplication::primaryScreen();
             const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
             const QSize size = box->frameGeometry().size().expandedTo(box->sizeHint());
             const int x = m_left < 0 ? area.x() + (area.width() - size.width()) / 2 : m_left;
@@ -143,7 +146,8 @@ class HideWatcher : public QObject
 public:
     explicit HideWatcher(QEventLoop *loop)
         : m_loop(loop)
-    {}
+    {
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -483,11 +487,20 @@ MessageBox creaMessageBox(const QString &text, int style, const QString &title, 
         new CampoTesto(box, mostrato.testo, mostrato.larghezza);
     box.setWindowTitle(title.isEmpty() ? kProgramTitle : title);
     switch (style & 0x70) {
-    case vbCritical: box.setIcon(QMessageBox::Critical); break;
-    case vbQuestion: box.setIcon(QMessageBox::Question); break;
-    case vbExclamation: box.setIcon(QMessageBox::Warning); break;
-    case vbInformation: box.setIcon(QMessageBox::Information); break;
-    default: break;
+    case vbCritical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case vbQuestion:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case vbExclamation:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case vbInformation:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        break;
     }
     struct Button
     {
@@ -496,12 +509,24 @@ MessageBox creaMessageBox(const QString &text, int style, const QString &title, 
     };
     QList<Button> buttons;
     switch (style & 0x7) {
-    case 1: buttons = {{"OK", vbOK}, {"Annulla", vbCancel}}; break;
-    case 2: buttons = {{"Interrompi", vbAbort}, {"Riprova", vbRetry}, {"Ignora", vbIgnore}}; break;
-    case 3: buttons = {{"Sì", vbYes}, {"No", vbNo}, {"Annulla", vbCancel}}; break;
-    case 4: buttons = {{"Sì", vbYes}, {"No", vbNo}}; break;
-    case 5: buttons = {{"Riprova", vbRetry}, {"Annulla", vbCancel}}; break;
-    default: buttons = {{"OK", vbOK}}; break;
+    case 1:
+        buttons = {{"OK", vbOK}, {"Annulla", vbCancel}};
+        break;
+    case 2:
+        buttons = {{"Interrompi", vbAbort}, {"Riprova", vbRetry}, {"Ignora", vbIgnore}};
+        break;
+    case 3:
+        buttons = {{"Sì", vbYes}, {"No", vbNo}, {"Annulla", vbCancel}};
+        break;
+    case 4:
+        buttons = {{"Sì", vbYes}, {"No", vbNo}};
+        break;
+    case 5:
+        buttons = {{"Riprova", vbRetry}, {"Annulla", vbCancel}};
+        break;
+    default:
+        buttons = {{"OK", vbOK}};
+        break;
     }
     for (const Button &b : buttons) {
         // Esc answers "Annulla" where the box has it.
@@ -531,8 +556,8 @@ public:
     {
         if (domanda.beep)
             beep();
-        MessageBox message =
-            creaMessageBox(domanda.testo, domanda.stile, domanda.titolo, QApplication::activeWindow());
+        MessageBox message = creaMessageBox(domanda.testo, domanda.stile, domanda.titolo,
+                                            QApplication::activeWindow());
         QCheckBox *aTutte = nullptr;
         if (domanda.offriATutte) {
             aTutte = new QCheckBox(testoATutte());
@@ -549,8 +574,8 @@ public:
         message.box->exec();
         if (aTutte && casella)
             *aTutte = casella->isChecked();
-        const qsizetype clicked = message.buttons.indexOf(
-            qobject_cast<QPushButton *>(message.box->clickedButton()));
+        const qsizetype clicked =
+            message.buttons.indexOf(qobject_cast<QPushButton *>(message.box->clickedButton()));
         if (clicked < 0) // closed with Esc or the title bar: the cancel-like answer
             return message.answers.size() == 1 ? vbOK : message.answers.last();
         return message.answers.at(clicked);
@@ -794,8 +819,8 @@ protected:
         if (event->type() != QEvent::Show)
             return false;
         auto *window = qobject_cast<QWidget *>(watched);
-        if (!window || !window->isWindow() || window->windowType() != Qt::Window
-            || qobject_cast<QDialog *>(window) || window->property("fittedToScreen").toBool())
+        if (!window || !window->isWindow() || window->windowType() != Qt::Window ||
+            qobject_cast<QDialog *>(window) || window->property("fittedToScreen").toBool())
             return false;
         window->setProperty("fittedToScreen", true);
         fitToScreen(window);

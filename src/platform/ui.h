@@ -59,12 +59,12 @@ struct InputBoxOptions
     QString defaultText;
     bool password = false; // masks what is typed
     // The look of the box; what is left empty keeps the platform's own.
-    QChar passwordCharacter;   // shown for each typed character when masked
-    QString fontName;          // the prompt's font
-    int fontSize = 0;          // points
-    QColor textColor;          // prompt and buttons
-    QColor backColor;          // the box, its prompt and its buttons
-    int left = -1;             // pixels; -1 centres the box on the screen
+    QChar passwordCharacter; // shown for each typed character when masked
+    QString fontName;        // the prompt's font
+    int fontSize = 0;        // points
+    QColor textColor;        // prompt and buttons
+    QColor backColor;        // the box, its prompt and its buttons
+    int left = -1;           // pixels; -1 centres the box on the screen
     int top = -1;
 };
 
@@ -121,10 +121,22 @@ inline int msgBox(const QString &text, int style = 0, const QString &title = QSt
 {
     return ui().msgBox(text, style, title);
 }
-inline Risposta chiedi(const Domanda &domanda) { return ui().chiedi(domanda); }
-inline InputBoxResult inputBox(const InputBoxOptions &options) { return ui().inputBox(options); }
-inline void showModal(QWidget *form) { ui().showModal(form); }
-inline void beep() { ui().beep(); }
+inline Risposta chiedi(const Domanda &domanda)
+{
+    return ui().chiedi(domanda);
+}
+inline InputBoxResult inputBox(const InputBoxOptions &options)
+{
+    return ui().inputBox(options);
+}
+inline void showModal(QWidget *form)
+{
+    ui().showModal(form);
+}
+inline void beep()
+{
+    ui().beep();
+}
 // Ends the program: the event loop is left and main returns `exitCode`. The call returns, and so
 // must its callers, each at once and with no further work: they test programEnding() on the way.
 void endProgram(int exitCode = 0);

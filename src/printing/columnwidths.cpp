@@ -56,7 +56,8 @@ std::vector<std::pair<size_t, size_t>> bandsWithin(const std::vector<double> &ne
             used += needs[i++];
     }
     // Then the split of that many bands whose widest band is the narrowest: every first band of
-    // k columns (`best[k][i]`: the widest band of columns i.. in k bands, `cut` where the first ends).
+    // k columns (`best[k][i]`: the widest band of columns i.. in k bands, `cut` where the first
+    // ends).
     std::vector<double> sumTo(n + 1, 0);
     for (size_t i = 0; i < n; ++i)
         sumTo[i + 1] = sumTo[i] + needs[i];

@@ -177,10 +177,10 @@ void drawHeading(Pages &pages, const QString &title, const Heading &heading, con
     };
     // The name has a line of its own where the longest the archive holds would not fit beside
     // the others at the smallest size.
-    const double nameNeed =
-        labelWidth("Denominazione") + 2 + 2 * boxPadding +
-        face(smallestSize, true)
-            .advance(widestValue(core::columns::Testa, QStringLiteral("Denominazione"), Kind::Text));
+    const double nameNeed = labelWidth("Denominazione") + 2 + 2 * boxPadding +
+                            face(smallestSize, true)
+                                .advance(widestValue(core::columns::Testa,
+                                                     QStringLiteral("Denominazione"), Kind::Text));
     const bool nameApart = area.width() * 0.60 < nameNeed;
     std::vector<std::vector<Box>> lines;
     if (nameApart)
@@ -205,8 +205,7 @@ void drawHeading(Pages &pages, const QString &title, const Heading &heading, con
             p.drawRect(box);
             drawLine(p, labelFace, box.adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                      QString::fromUtf8(b.label));
-            drawFitted(p, box.adjusted(b.labelWidth, 0, -2, 0), b.value, 9.5, true,
-                       Qt::AlignLeft);
+            drawFitted(p, box.adjusted(b.labelWidth, 0, -2, 0), b.value, 9.5, true, Qt::AlignLeft);
             x += box.width();
         }
         y += height;

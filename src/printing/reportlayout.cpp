@@ -220,7 +220,8 @@ std::vector<GridRow> gridRows(const Block &grid, const BlockCells &cells, const 
             Fitted text =
                 fittedIn(columnBox(grid, cells.grid, cell.column, 0, 0).width(),
                          shownValue(row.value(cell.index), cell.kind), gridValueSize, false);
-            double &height = rows[l].heights[cells.grid.bandOf[size_t(cell.column - grid.firstColumn)]];
+            double &height =
+                rows[l].heights[cells.grid.bandOf[size_t(cell.column - grid.firstColumn)]];
             height = std::max(height, heightOf(text, gridRowHeight));
             rows[l].shown[cell.column] = {std::move(text), cell.kind};
         }
@@ -549,7 +550,8 @@ void drawList(Pages &pages, const Section &section, const ArchivioRapporti &sour
         double need = face(smallestSize, true).widestWord(c.caption);
         Total all;
         for (const QSqlRecord &r : rows.rows) {
-            need = std::max(need, face(smallestSize).widestWord(shownValue(r.value(index), c.kind)));
+            need =
+                std::max(need, face(smallestSize).widestWord(shownValue(r.value(index), c.kind)));
             if (section.totals.contains(c.column))
                 all.add(-std::abs(core::db::number(r.value(index))));
         }

@@ -38,7 +38,7 @@ Rows readRows(const ArchivioRapporti &source, const QString &name)
         order += QStringLiteral(", [Keyvers]");
     core::db::Reader query =
         core::db::exec(source.connection(), QStringLiteral("SELECT * FROM [") + result.table +
-                                                 QStringLiteral("]") + order);
+                                                QStringLiteral("]") + order);
     while (query.next())
         result.rows.push_back(query.record());
     // The names as the table spells them, gathered at once: a page table has hundreds of
@@ -54,8 +54,8 @@ QHash<qint64, Heading> readHeadings(const ArchivioRapporti &source)
     QHash<qint64, Heading> headings;
     core::db::Reader query = core::db::exec(
         source.connection(), "SELECT [Key770], [CodFiscDichiarante], [Denominazione], [Cognome], "
-                              "[Nome], [NumInvio] FROM [" +
-                                  core::columns::Testa + "] ORDER BY [Key770]");
+                             "[Nome], [NumInvio] FROM [" +
+                                 core::columns::Testa + "] ORDER BY [Key770]");
     while (query.next()) {
         Heading h;
         h.codFisc = core::db::text(query.value(1)).trimmed();

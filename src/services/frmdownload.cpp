@@ -32,7 +32,8 @@ namespace {
 
 // The public half of the company's update signing key. The private half never enters the
 // repository: packages are signed on the company's own machine.
-constexpr char kChiavePubblica[] = "a8b9d8c0444a4ac1411d7167224050ded4eb13a9133e7d2480f00ce511eb7d7f";
+constexpr char kChiavePubblica[] =
+    "a8b9d8c0444a4ac1411d7167224050ded4eb13a9133e7d2480f00ce511eb7d7f";
 
 const char *const kFileData = "Aggiorna17.txt";
 

@@ -92,8 +92,9 @@ QString InvioDB::log() const
 
 void InvioDB::scriviLog(const QString &passo)
 {
-    txtLOG->setPlainText(txtLOG->toPlainText() + QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))
-                         + passo + QLatin1Char('\n'));
+    txtLOG->setPlainText(txtLOG->toPlainText() +
+                         QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) + passo +
+                         QLatin1Char('\n'));
     platform::processEvents();
 }
 
@@ -134,8 +135,8 @@ EsitoInvio InvioDB::inviadatabase()
         scriviLog(QStringLiteral(" - Inizio copia database in uso"));
         const QString sorgente = core::percorsoDatabase();
         if (!core::esisteFile(sorgente)) {
-            platform::msgBox(QLatin1Char('"') + sorgente + QLatin1Char('"')
-                             + QStringLiteral(" Non è possibile copiare il file."));
+            platform::msgBox(QLatin1Char('"') + sorgente + QLatin1Char('"') +
+                             QStringLiteral(" Non è possibile copiare il file."));
             setInvioDBInCorso(false);
             return EsitoInvio::FileMancante;
         }

@@ -50,9 +50,10 @@ void leggiParametri(const core::Archivio &archivio)
 
 void avvisoInvioDB(core::Archivio &archivio, int giorni, const QString &oggi)
 {
-    QString testo = QStringLiteral("Salvare il database periodicamente (almeno ogni 1 giorni) nell'area"
-                                   " riservata sul nostro sito è una garanzia contro infortuni e "
-                                   "guasti del vostro PC.\r\n");
+    QString testo =
+        QStringLiteral("Salvare il database periodicamente (almeno ogni 1 giorni) nell'area"
+                       " riservata sul nostro sito è una garanzia contro infortuni e "
+                       "guasti del vostro PC.\r\n");
     if (giorni == 0)
         testo += QStringLiteral("Non hai mai inviato il db sul nostro sito.\r\n");
     else if (giorni > 0)

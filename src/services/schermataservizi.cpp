@@ -74,9 +74,9 @@ void Servizi::buildControls()
                                             "programma Orvane");
     c.cmdAgg770 = pulsante(central, QStringLiteral("cmdAgg770"), QStringLiteral("Agg. 770"),
                            QStringLiteral("Aggiorna la versione del programma 770"));
-    c.cmdAssistenza = pulsante(central, QStringLiteral("cmdAssistenza"),
-                               QStringLiteral("Tele Assistenza"),
-                               QStringLiteral("Lancia esecuzioen del programma di teleAssistenza"));
+    c.cmdAssistenza =
+        pulsante(central, QStringLiteral("cmdAssistenza"), QStringLiteral("Tele Assistenza"),
+                 QStringLiteral("Lancia esecuzioen del programma di teleAssistenza"));
     QGroupBox *aggiornamenti = gruppo(central, QStringLiteral("Aggiornamenti"), c.cmdAgg770);
     aggiornamenti->setToolTip(pannello);
     QGroupBox *assistenza = gruppo(central, QStringLiteral("Assistenza"), c.cmdAssistenza);
@@ -88,13 +88,14 @@ void Servizi::buildControls()
     auto *archiviLayout = new QHBoxLayout(archivi);
     c.cmdSalvadb = pulsante(archivi, QStringLiteral("cmdSalvadb"), QStringLiteral("Salva DB"),
                             QStringLiteral("Salva gli archivi su disco fisso"));
-    QGroupBox *locale = gruppo(archivi, QStringLiteral("Dbase salvataggio in locale"), c.cmdSalvadb);
+    QGroupBox *locale =
+        gruppo(archivi, QStringLiteral("Dbase salvataggio in locale"), c.cmdSalvadb);
     locale->setToolTip(QStringLiteral("Analisi del contenuto dell'ultimo database salvato"));
-    c.cmdInviaDBSito = pulsante(archivi, QStringLiteral("cmdInviaDBSito"),
-                                QStringLiteral("Invia DB Sito"),
-                                QStringLiteral("Copia compattata degli archivi sul CLOUD"));
-    QGroupBox *cloud = gruppo(archivi, QStringLiteral("Salva archivi compattati sul CLOUD"),
-                              c.cmdInviaDBSito);
+    c.cmdInviaDBSito =
+        pulsante(archivi, QStringLiteral("cmdInviaDBSito"), QStringLiteral("Invia DB Sito"),
+                 QStringLiteral("Copia compattata degli archivi sul CLOUD"));
+    QGroupBox *cloud =
+        gruppo(archivi, QStringLiteral("Salva archivi compattati sul CLOUD"), c.cmdInviaDBSito);
     cloud->setToolTip(QStringLiteral("Salva archivi su "));
     archiviLayout->addWidget(locale);
     archiviLayout->addWidget(cloud);

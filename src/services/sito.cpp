@@ -144,10 +144,10 @@ EsitoInvio inviaFTP(const QString &localFile, const QString &remoteName,
     if (!core::esisteFile(localFile))
         return EsitoInvio::FileMancante;
     caricaMySitoX();
-    const QString url = platform::joinUrl(sito().ftp, {sito().cartellaFtp, remoteFolder,
-                                                       remoteName});
-    const platform::Transfer t = platform::ftpUpload(url, utenteFTP(), passwordFTP(), localFile,
-                                                     progress);
+    const QString url =
+        platform::joinUrl(sito().ftp, {sito().cartellaFtp, remoteFolder, remoteName});
+    const platform::Transfer t =
+        platform::ftpUpload(url, utenteFTP(), passwordFTP(), localFile, progress);
     if (!t.ok)
         registraTrasferimento(QStringLiteral("upload to ") + url, t);
     return t.ok ? EsitoInvio::Inviato : EsitoInvio::Fallito;
@@ -219,8 +219,8 @@ Interfacce interfacceAttive()
 
 bool proxyConfigurato()
 {
-    for (const char *name : {"https_proxy", "http_proxy", "all_proxy", "HTTPS_PROXY", "HTTP_PROXY",
-                             "ALL_PROXY"})
+    for (const char *name :
+         {"https_proxy", "http_proxy", "all_proxy", "HTTPS_PROXY", "HTTP_PROXY", "ALL_PROXY"})
         if (!qEnvironmentVariableIsEmpty(name))
             return true;
     return false;
@@ -361,8 +361,8 @@ bool nomeSicuro(const QString &name)
     if (name.isEmpty())
         return false;
     for (const QChar c : name) {
-        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
-                        || c == '-' || c == '_';
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                        (c >= '0' && c <= '9') || c == '-' || c == '_';
         if (!ok)
             return false;
     }

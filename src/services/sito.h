@@ -15,8 +15,8 @@ namespace services {
 
 struct Sito
 {
-    QString web;        // e.g. https://www.example.com (its folders Download/ and UPLOAD/)
-    QString ftp;        // ftp://host or ftps://host (TLS with the certificate checked)
+    QString web;         // e.g. https://www.example.com (its folders Download/ and UPLOAD/)
+    QString ftp;         // ftp://host or ftps://host (TLS with the certificate checked)
     QString cartellaFtp; // the site's home folder on the FTP server
 };
 Sito sito();

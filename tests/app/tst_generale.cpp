@@ -444,8 +444,8 @@ private slots:
         QVERIFY(runMain(folder));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         QCOMPARE(ui.messages.first().style, 48);
-        const QStringList moved = QDir(folder.dataFolder())
-                                      .entryList({"TelvaroDB.mdb-wal.estraneo-*"}, QDir::Files);
+        const QStringList moved =
+            QDir(folder.dataFolder()).entryList({"TelvaroDB.mdb-wal.estraneo-*"}, QDir::Files);
         QCOMPARE(moved.size(), 1);
         QVERIFY(ui.messages.first().text.endsWith(
             "spostato in " + QDir(folder.dataFolder()).filePath(moved.first()) + "."));

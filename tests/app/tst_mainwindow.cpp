@@ -213,7 +213,8 @@ private slots:
         QTest::newRow("telematic, window closed")
             << "mnu770File"
             << "Telema770"
-            << "" << QStringList{"Nessun 770 elaborato!", "Fornitore 770 telematico  inesistente!!"};
+            << ""
+            << QStringList{"Nessun 770 elaborato!", "Fornitore 770 telematico  inesistente!!"};
         QTest::newRow("intermediaries, window closed") << "mnuForn"
                                                        << "Frmforni"
                                                        << "" << QStringList();

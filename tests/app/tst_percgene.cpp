@@ -236,12 +236,14 @@ private slots:
     {
         QTest::addColumn<QString>("contenuto"); // what the folder holds
         QTest::addColumn<QString>("motivo");
-        QTest::newRow("nothing") << "" << "non contiene l'archivio TelvaroDB.mdb.";
-        QTest::newRow("only the printouts' archive")
-            << "Rap770.mdb" << "non contiene l'archivio TelvaroDB.mdb.";
-        QTest::newRow("a file that is no archive") << "testo" << "non si può usare (";
-        QTest::newRow("the printouts' archive under the name")
-            << "rapporti" << "non si può usare (";
+        QTest::newRow("nothing") << ""
+                                 << "non contiene l'archivio TelvaroDB.mdb.";
+        QTest::newRow("only the printouts' archive") << "Rap770.mdb"
+                                                     << "non contiene l'archivio TelvaroDB.mdb.";
+        QTest::newRow("a file that is no archive") << "testo"
+                                                   << "non si può usare (";
+        QTest::newRow("the printouts' archive under the name") << "rapporti"
+                                                               << "non si può usare (";
     }
     void aFolderWithoutAnArchiveIsRefused()
     {

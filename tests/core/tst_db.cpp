@@ -848,7 +848,8 @@ private slots:
         letta.finish();
         core::db::exec(cn(), "DELETE FROM [byte]");
         core::db::exec(cn(), "INSERT INTO [byte] VALUES (?)", {vuoto});
-        core::db::Reader scritta = core::db::exec(cn(), "SELECT typeof([x]), length([x]) FROM [byte]");
+        core::db::Reader scritta =
+            core::db::exec(cn(), "SELECT typeof([x]), length([x]) FROM [byte]");
         QVERIFY(scritta.next());
         QCOMPARE(scritta.text(0), QStringLiteral("blob"));
         QCOMPARE(scritta.integer(1), 0);

@@ -136,9 +136,9 @@ private slots:
         core::sostituisciNull(m_folder->databasePath());
         QVERIFY(valore("SELECT [Enorme] FROM [770Testa] WHERE [Key770] = 5").isNull());
         QVERIFY(valore("SELECT [Testo] FROM [Altrui]").isNull());
-        QCOMPARE(valore("SELECT [CodFiscDichiarante] FROM [770Testa] WHERE [Key770] = 5")
-                     .toString(),
-                 QString(16, ' '));
+        QCOMPARE(
+            valore("SELECT [CodFiscDichiarante] FROM [770Testa] WHERE [Key770] = 5").toString(),
+            QString(16, ' '));
     }
 
     void aDeclinedConfirmationChangesNothing()

@@ -43,9 +43,10 @@ private slots:
         m_folder = std::make_unique<testing::ProgramFolder>();
         m_folder->open();
         for (int key = 1; key <= 3; ++key)
-            core::exec(archivio(), "INSERT INTO [" + core::columns::Testa +
-                                "] ([Key770], [Denominazione]) VALUES (?, ?)",
-                            {key, QStringLiteral("DITTA %1").arg(key)});
+            core::exec(archivio(),
+                       "INSERT INTO [" + core::columns::Testa +
+                           "] ([Key770], [Denominazione]) VALUES (?, ?)",
+                       {key, QStringLiteral("DITTA %1").arg(key)});
     }
     void cleanup() { m_folder.reset(); }
 

@@ -273,11 +273,11 @@ private slots:
         // Eight ASCII digits of a day that exists, blanks around them allowed; nothing else.
         QCOMPARE(core::values::dateFromDdmmyyyy(" 29022016 "),
                  std::optional<QDate>(QDate(2016, 2, 29)));
-        for (const QString &errata : {QStringLiteral("29022017"), QStringLiteral("01010000"),
-                                      QStringLiteral("+1012016"), QStringLiteral("0101 2016"),
-                                      QStringLiteral("010120160"),
-                                      QStringLiteral("\u0660\u0661\u0660\u0661\u0662\u0660"
-                                                     "\u0661\u0666")})
+        for (const QString &errata :
+             {QStringLiteral("29022017"), QStringLiteral("01010000"), QStringLiteral("+1012016"),
+              QStringLiteral("0101 2016"), QStringLiteral("010120160"),
+              QStringLiteral("\u0660\u0661\u0660\u0661\u0662\u0660"
+                             "\u0661\u0666")})
             QVERIFY2(!core::values::dateFromDdmmyyyy(errata), qPrintable(errata));
         QCOMPARE(core::values::ddmmyyyy(QDate(2016, 12, 31)), QStringLiteral("31122016"));
     }

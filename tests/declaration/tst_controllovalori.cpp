@@ -41,40 +41,51 @@ private slots:
         QTest::addColumn<bool>("alCodice");
         const QString erario = core::columns::STErario;
         const QString regioni = core::columns::STRegioni;
-        QTest::newRow("amount with a comma") << erario << "ST002002" << "         1234,56"
-                                             << QVariant(1234.56) << "" << false;
-        QTest::newRow("zero with a comma") << erario << "ST002002" << "            0,00"
-                                           << QVariant(0.0) << "" << false;
-        QTest::newRow("whole amount") << erario << "ST002002" << "            1234"
-                                      << QVariant(qint64(1234)) << "" << false;
+        QTest::newRow("amount with a comma")
+            << erario << "ST002002"
+            << "         1234,56" << QVariant(1234.56) << "" << false;
+        QTest::newRow("zero with a comma") << erario << "ST002002"
+                                           << "            0,00" << QVariant(0.0) << "" << false;
+        QTest::newRow("whole amount")
+            << erario << "ST002002"
+            << "            1234" << QVariant(qint64(1234)) << "" << false;
         QTest::newRow("amount of letters")
-            << erario << "ST002002" << "         12A4,50" << QVariant()
+            << erario << "ST002002"
+            << "         12A4,50" << QVariant()
             << "casella ST002002: importo \"12A4,50\" non valido" << false;
-        QTest::newRow("negative amount") << erario << "ST002007" << "           -5,00" << QVariant()
+        QTest::newRow("negative amount") << erario << "ST002007"
+                                         << "           -5,00" << QVariant()
                                          << "casella ST002007: importo negativo \"-5,00\"" << false;
         QTest::newRow("period of month 13")
-            << erario << "ST002001" << "          132016" << QVariant()
-            << "casella ST002001: periodo \"132016\" non valido" << false;
-        QTest::newRow("payment before the year")
-            << erario << "ST002014" << "        01012015" << QVariant()
-            << "casella ST002014: data di versamento \"01012015\" anteriore al 01/01/2016"
+            << erario << "ST002001"
+            << "          132016" << QVariant() << "casella ST002001: periodo \"132016\" non valido"
             << false;
+        QTest::newRow("payment before the year")
+            << erario << "ST002014"
+            << "        01012015" << QVariant()
+            << "casella ST002014: data di versamento \"01012015\" anteriore al 01/01/2016" << false;
         QTest::newRow("day the calendar lacks")
-            << erario << "ST002014" << "        31022016" << QVariant()
-            << "casella ST002014: data \"31022016\" inesistente" << false;
+            << erario << "ST002014"
+            << "        31022016" << QVariant() << "casella ST002014: data \"31022016\" inesistente"
+            << false;
         QTest::newRow("region above the highest")
-            << regioni << "ST014013" << "              99" << QVariant()
+            << regioni << "ST014013"
+            << "              99" << QVariant()
             << "casella ST014013: \"99\" non è un numero da 0 a 21" << false;
-        QTest::newRow("no such cell") << erario << "ST099001" << "               1" << QVariant()
-                                      << "casella ST099001 inesistente" << true;
+        QTest::newRow("no such cell")
+            << erario << "ST099001"
+            << "               1" << QVariant() << "casella ST099001 inesistente" << true;
         QTest::newRow("cell never filed")
-            << QString(core::columns::SX) << "SX037005" << "            1,00" << QVariant()
+            << QString(core::columns::SX) << "SX037005"
+            << "            1,00" << QVariant()
             << "casella SX037005 che la fornitura non riporta nel prospetto SX" << true;
         QTest::newRow("sex neither M nor F")
-            << QString(core::columns::SY) << "SY016003" << "               X" << QVariant()
-            << "casella SY016003: \"X\" non valido (M o F)" << false;
+            << QString(core::columns::SY) << "SY016003"
+            << "               X" << QVariant() << "casella SY016003: \"X\" non valido (M o F)"
+            << false;
         QTest::newRow("code of digits with a letter")
-            << QString(core::columns::SY) << "SY002003" << "             12A" << QVariant()
+            << QString(core::columns::SY) << "SY002003"
+            << "             12A" << QVariant()
             << "casella SY002003: \"12A\" non è un numero intero senza segno" << false;
     }
     void valoreDiUnaCasella()
@@ -105,23 +116,29 @@ private slots:
         QTest::addColumn<QString>("letto");
         QTest::addColumn<QString>("valore"); // as it is then stored
         QTest::addColumn<QString>("motivo");
-        QTest::newRow("mark X in a numeric column")
-            << "DichiarCorrett" << true << false << "x" << "1" << "";
-        QTest::newRow("mark X in a text column")
-            << "CasellaProspettoST" << true << false << "X" << "X" << "";
+        QTest::newRow("mark X in a numeric column") << "DichiarCorrett" << true << false << "x"
+                                                    << "1"
+                                                    << "";
+        QTest::newRow("mark X in a text column") << "CasellaProspettoST" << true << false << "X"
+                                                 << "X"
+                                                 << "";
         QTest::newRow("mark longer than its column")
-            << "CasellaProspettoST" << true << false << "XX" << "XX"
+            << "CasellaProspettoST" << true << false << "XX"
+            << "XX"
             << "\"XX\" più lungo di 1 caratteri";
         QTest::newRow("number beyond a SMALLINT")
-            << "Stato" << false << false << "40000" << "40000"
+            << "Stato" << false << false << "40000"
+            << "40000"
             << "\"40000\" fuori dai limiti (da -32768 a 32767)";
-        QTest::newRow("day the calendar lacks")
-            << "DataNasc" << false << true << "31022016" << "31022016"
-            << "data \"31022016\" inesistente";
-        QTest::newRow("date of zeros") << "DataNasc" << false << true << "00000000" << "00000000"
+        QTest::newRow("day the calendar lacks") << "DataNasc" << false << true << "31022016"
+                                                << "31022016"
+                                                << "data \"31022016\" inesistente";
+        QTest::newRow("date of zeros") << "DataNasc" << false << true << "00000000"
+                                       << "00000000"
                                        << "";
-        QTest::newRow("letters in a number")
-            << "numIscralbo" << false << false << "12A" << "12A" << "\"12A\" non è un numero";
+        QTest::newRow("letters in a number") << "numIscralbo" << false << false << "12A"
+                                             << "12A"
+                                             << "\"12A\" non è un numero";
     }
     void campoDelRecordB()
     {
@@ -145,9 +162,13 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("testo");
         QTest::newRow("ASCII") << QByteArray("ROSSI MARIO") << "ROSSI MARIO";
-        QTest::newRow("code page") << QByteArray("CAFF\xC8\x96" "BAR") << "CAFFÈ–BAR";
+        QTest::newRow("code page") << QByteArray("CAFF\xC8\x96"
+                                                 "BAR")
+                                   << "CAFFÈ–BAR";
         QTest::newRow("UTF-8") << QByteArray("\xC3\x80 ROMA") << "\uFFFD\uFFFD ROMA";
-        QTest::newRow("byte the code page lacks") << QByteArray("A\x81" "B") << "A\uFFFDB";
+        QTest::newRow("byte the code page lacks") << QByteArray("A\x81"
+                                                                "B")
+                                                  << "A\uFFFDB";
     }
     void bytesDiUnaRiga()
     {

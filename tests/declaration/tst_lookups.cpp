@@ -76,12 +76,11 @@ private slots:
         QTest::addColumn<qint32>("ultimoNumInvio");
         QTest::addColumn<qint32>("ultimaChiave");
         QTest::newRow("two sendings: the latest sending")
-            << CodFiscAlfa << "ALFA COSTRUZIONI SRL" << true << 1
-            << qint32(AlfaSecondoInvio);
+            << CodFiscAlfa << "ALFA COSTRUZIONI SRL" << true << 1 << qint32(AlfaSecondoInvio);
         QTest::newRow("person: surname and name trimmed apart")
             << CodFiscRossi << "ROSSI MARIO" << true << 0 << qint32(Rossi);
-        QTest::newRow("letter case does not count") << CodFiscRossi.toLower() << "ROSSI MARIO"
-                                                    << true << 0 << qint32(Rossi);
+        QTest::newRow("letter case does not count")
+            << CodFiscRossi.toLower() << "ROSSI MARIO" << true << 0 << qint32(Rossi);
         QTest::newRow("stored with trailing blanks: only the name is found")
             << CodFiscBianchi << "BIANCHI ANNA" << false << 0 << 0;
         QTest::newRow("unknown code") << "ZZZZZZ00Z00Z000Z"

@@ -68,8 +68,7 @@ QList<Prova> prove(const Regola &r)
             p << Prova{QStringLiteral("01012016"), true}
               << Prova{QStringLiteral("31122015"), false};
         if (r.data == RegolaData::Nascita)
-            p << Prova{QStringLiteral("01011900"), true}
-              << Prova{QStringLiteral("31121899"), false}
+            p << Prova{QStringLiteral("01011900"), true} << Prova{QStringLiteral("31121899"), false}
               << Prova{QStringLiteral("01012017"), false};
         break;
     case Genere::Segno:

@@ -48,14 +48,21 @@ private slots:
         m_ui = std::make_unique<FocusStealingUi>();
         m_window = std::make_unique<QWidget>();
         m_window->resize(400, 200);
-        m_amount = box<AmountBox>({.array = "txtImporto", .rect = {0, 0, 1500, 315},
-                                    .kind = BoxKind::Amount, .tab = 1});
-        m_text = box<TextBox>({.array = "txtTesto", .rect = {0, 400, 1500, 315},
-                                .kind = BoxKind::Text, .tab = 2});
-        m_period = box<PeriodBox>({.array = "mskPeriodo", .index = 1, .rect = {0, 800, 810, 315},
-                                    .kind = BoxKind::Period, .tab = 3});
-        m_date = box<DatePicker>({.array = "dtpData", .index = 14, .rect = {0, 1200, 1605, 300},
-                                   .kind = BoxKind::Date, .tab = 4, .checkPaymentDate = true});
+        m_amount = box<AmountBox>(
+            {.array = "txtImporto", .rect = {0, 0, 1500, 315}, .kind = BoxKind::Amount, .tab = 1});
+        m_text = box<TextBox>(
+            {.array = "txtTesto", .rect = {0, 400, 1500, 315}, .kind = BoxKind::Text, .tab = 2});
+        m_period = box<PeriodBox>({.array = "mskPeriodo",
+                                   .index = 1,
+                                   .rect = {0, 800, 810, 315},
+                                   .kind = BoxKind::Period,
+                                   .tab = 3});
+        m_date = box<DatePicker>({.array = "dtpData",
+                                  .index = 14,
+                                  .rect = {0, 1200, 1605, 300},
+                                  .kind = BoxKind::Date,
+                                  .tab = 4,
+                                  .checkPaymentDate = true});
         m_other = new QLineEdit(m_window.get());
         m_other->setObjectName("altro");
         m_other->move(200, 0);
@@ -78,23 +85,37 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("left");
         QTest::addColumn<QStringList>("messages"); // a part of each, as the keys are refused
-        QTest::newRow("a point becomes a comma") << "12.5" << "12,5" << "12,50" << QStringList();
-        QTest::newRow("digits are grouped on leaving")
-            << "1234567" << "1234567" << "1.234.567,00" << QStringList();
-        QTest::newRow("letters and blanks are refused") << "a1 2b" << "12" << "12,00"
-                                                        << QStringList();
+        QTest::newRow("a point becomes a comma") << "12.5"
+                                                 << "12,5"
+                                                 << "12,50" << QStringList();
+        QTest::newRow("digits are grouped on leaving") << "1234567"
+                                                       << "1234567"
+                                                       << "1.234.567,00" << QStringList();
+        QTest::newRow("letters and blanks are refused") << "a1 2b"
+                                                        << "12"
+                                                        << "12,00" << QStringList();
         QTest::newRow("a sign is refused with a word")
-            << "-1+2" << "12" << "12,00"
-            << QStringList{"importo negativo \"-\"", "\"1+\" non è un importo"};
-        QTest::newRow("nothing typed shows zero") << "" << "" << "0,00" << QStringList();
+            << "-1+2"
+            << "12"
+            << "12,00" << QStringList{"importo negativo \"-\"", "\"1+\" non è un importo"};
+        QTest::newRow("nothing typed shows zero") << ""
+                                                  << ""
+                                                  << "0,00" << QStringList();
         // "1.236" typed: thousands on their way, or a third decimal; neither is guessed.
-        QTest::newRow("left half typed, kept as typed") << "1,236" << "1,236" << "1,236" << QStringList();
+        QTest::newRow("left half typed, kept as typed") << "1,236"
+                                                        << "1,236"
+                                                        << "1,236" << QStringList();
         QTest::newRow("a third decimal after a zero is refused with a word")
-            << "0,001" << "0,00" << "0,00" << QStringList{"con più di due decimali"};
+            << "0,001"
+            << "0,00"
+            << "0,00" << QStringList{"con più di due decimali"};
         QTest::newRow("a second comma is refused with a word")
-            << "1,2,3" << "1,23" << "1,23" << QStringList{"\"1,2,\" non è un importo"};
-        QTest::newRow("thousands typed with the point key")
-            << "1.234.56" << "1,234,56" << "1.234,56" << QStringList();
+            << "1,2,3"
+            << "1,23"
+            << "1,23" << QStringList{"\"1,2,\" non è un importo"};
+        QTest::newRow("thousands typed with the point key") << "1.234.56"
+                                                            << "1,234,56"
+                                                            << "1.234,56" << QStringList();
     }
 
     // An amount box takes every amount the supply files, typed or pasted, and no digit beyond
@@ -184,20 +205,26 @@ private slots:
         QTest::addColumn<QString>("keys"); // "B" Backspace, "H" Home, "D" Delete
         QTest::addColumn<QString>("typed");
         QTest::newRow("digits: a point becomes a comma, letters are refused")
-            << int(BoxKind::Number) << "1.5a" << "1,5";
-        QTest::newRow("cross: any key is an X") << int(BoxKind::Cross) << "a" << "X";
-        QTest::newRow("cross: Backspace too") << int(BoxKind::Cross) << "aB" << "X";
-        QTest::newRow("cross: Delete removes it") << int(BoxKind::Cross) << "aHD" << "";
+            << int(BoxKind::Number) << "1.5a"
+            << "1,5";
+        QTest::newRow("cross: any key is an X") << int(BoxKind::Cross) << "a"
+                                                << "X";
+        QTest::newRow("cross: Backspace too") << int(BoxKind::Cross) << "aB"
+                                              << "X";
+        QTest::newRow("cross: Delete removes it") << int(BoxKind::Cross) << "aHD"
+                                                  << "";
     }
     void theFrontPageKinds()
     {
         QFETCH(int, kind);
         QFETCH(QString, keys);
         QFETCH(QString, typed);
-        auto *box = qobject_cast<InputBox *>(
-            creaCasella({.array = "txtInputFrontespizio", .index = 0, .rect = {0, 1600, 600, 315},
-                         .kind = BoxKind(kind), .tab = 5},
-                        m_window.get()));
+        auto *box = qobject_cast<InputBox *>(creaCasella({.array = "txtInputFrontespizio",
+                                                          .index = 0,
+                                                          .rect = {0, 1600, 600, 315},
+                                                          .kind = BoxKind(kind),
+                                                          .tab = 5},
+                                                         m_window.get()));
         box->show();
         enter(box);
         for (QChar c : keys) {
@@ -242,13 +269,22 @@ private slots:
 
     void periodBox_data()
     {
-        QTest::addColumn<QString>("keys");   // typed over the whole text; "R" is the Right key
+        QTest::addColumn<QString>("keys"); // typed over the whole text; "R" is the Right key
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("left");
         QTest::addColumn<QString>("warning");
-        QTest::newRow("nothing typed") << "" << "__|____" << "00|0000" << "";
-        QTest::newRow("a month of 2016") << "052016" << "05|2016" << "05|2016" << "";
-        QTest::newRow("December 2016") << "122016" << "12|2016" << "12|2016" << "";
+        QTest::newRow("nothing typed") << ""
+                                       << "__|____"
+                                       << "00|0000"
+                                       << "";
+        QTest::newRow("a month of 2016") << "052016"
+                                         << "05|2016"
+                                         << "05|2016"
+                                         << "";
+        QTest::newRow("December 2016") << "122016"
+                                       << "12|2016"
+                                       << "12|2016"
+                                       << "";
         const QString periodo = QStringLiteral("La data inserita (%1) per il periodo di "
                                                "riferimento non è valida.\r\n(01/01/2016 - "
                                                "31/12/2016)");
@@ -264,8 +300,13 @@ private slots:
         QTest::newRow("5/2016, as a clerk may type it") << "5/2016"
                                                         << "52|016_"
                                                         << "03|2016" << periodo.arg("52|016_");
-        QTest::newRow("letters are no digits") << "ab052016" << "05|2016" << "05|2016" << "";
-        QTest::newRow("outside 2016") << "122015" << "12|2015" << "03|2016"
+        QTest::newRow("letters are no digits") << "ab052016"
+                                               << "05|2016"
+                                               << "05|2016"
+                                               << "";
+        QTest::newRow("outside 2016") << "122015"
+                                      << "12|2015"
+                                      << "03|2016"
                                       << "La data inserita (12|2015) per il periodo di riferimento "
                                          "non è valida.\r\n(01/01/2016 - 31/12/2016)";
     }
@@ -334,7 +375,8 @@ private slots:
         QTest::keyClicks(m_date->campoData(), "20052016"); // accepted, not copied into the Tag
         leave();
         QCOMPARE(m_date->data(), QDate(2016, 5, 20));
-        m_ui->expectMessage("La data inserita (10/10/2015) non è valida.\r\n(deve essere > 01/01/2016)");
+        m_ui->expectMessage(
+            "La data inserita (10/10/2015) non è valida.\r\n(deve essere > 01/01/2016)");
         enter(m_date->campoData());
         QTest::keyClicks(m_date->campoData(), "10102015");
         leave();

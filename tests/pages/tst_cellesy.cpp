@@ -279,16 +279,18 @@ private slots:
                                                  << "IT"
                                                  << "Valore non valido nel rigo SY20 colonna 8!";
         // What the supply would leave out without a word.
-        QTest::newRow("a negative amount") << "txtInputSY2(6)"
-                                           << "-50"
-                                           << "Valore non valido nel rigo SY2 colonna 6: importo negativo \"-50\"!";
+        QTest::newRow("a negative amount")
+            << "txtInputSY2(6)"
+            << "-50"
+            << "Valore non valido nel rigo SY2 colonna 6: importo negativo \"-50\"!";
         QTest::newRow("a negative amount of SY19")
             << "txtInputSY19(15)"
             << "-0,01"
             << "Valore non valido nel rigo SY19 colonna 15: importo negativo \"-0,01\"!";
         QTest::newRow("a negative state code") << "txtInputSY16(8)"
                                                << "-5"
-                                               << "Valore non valido nel rigo SY16 colonna 8: \"-5\" non è un numero intero senza segno!";
+                                               << "Valore non valido nel rigo SY16 colonna 8: "
+                                                  "\"-5\" non è un numero intero senza segno!";
         QTest::newRow("a typology in letters") << "txtInputSY2(3)"
                                                << "a"
                                                << "Valore non valido nel rigo SY2 colonna 3!";
@@ -300,9 +302,11 @@ private slots:
             << "1a"
             << "Valore non valido nel rigo SY5 colonna 7!";
         // Its box takes no third decimal: the save does not round one away.
-        QTest::newRow("an amount with a third decimal") << "txtInputSY12(3)"
-                                                        << "200,456"
-                                                        << "Valore non valido nel rigo SY12 colonna 3: importo \"200,456\" con più di due decimali!";
+        QTest::newRow("an amount with a third decimal")
+            << "txtInputSY12(3)"
+            << "200,456"
+            << "Valore non valido nel rigo SY12 colonna 3: importo \"200,456\" con più di due "
+               "decimali!";
         QTest::newRow("a type 0") << "txtInputSY3(11)"
                                   << "0"
                                   << "Valore non valido nel rigo SY3 colonna 11!";

@@ -97,10 +97,14 @@ private slots:
         // One module of ST Erario, its lines in order of period, a code and a note of one blank
         // as the Null repair leaves them.
         testing::inserisciModulo("770STerario", AlfaSecondoInvio, 1,
-                                 {{"ST002001", "012016"}, {"ST002007", 50.0},
-                                  {"ST002014", "16022016"}, {"ST002010", " "},
-                                  {"ST002011", " "}, {"ST003001", "052016"},
-                                  {"ST003007", 100.0}, {"ST003014", "30042016"}});
+                                 {{"ST002001", "012016"},
+                                  {"ST002007", 50.0},
+                                  {"ST002014", "16022016"},
+                                  {"ST002010", " "},
+                                  {"ST002011", " "},
+                                  {"ST003001", "052016"},
+                                  {"ST003007", 100.0},
+                                  {"ST003014", "30042016"}});
         // The fixture's other modules get a line, so that leaving purges nothing.
         core::exec(archivio(),
                    QStringLiteral("UPDATE [770STerario] SET [ST002001] = '022016', [ST002007] = 1, "
@@ -124,43 +128,64 @@ private slots:
     void typedOnAPaymentLine_data()
     {
         QTest::addColumn<QString>("box");
-        QTest::addColumn<QString>("from");     // the box Tab starts from; empty: a click
+        QTest::addColumn<QString>("from"); // the box Tab starts from; empty: a click
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("column");
         QTest::addColumn<QVariant>("stored");
-        QTest::addColumn<QString>("warning");  // shown on leaving ("|" between two); then nothing is saved
+        QTest::addColumn<QString>(
+            "warning"); // shown on leaving ("|" between two); then nothing is saved
 
         const QString dataST2 = "dtpDataST2(14)", dataST3 = "dtpDataST3(14)";
         QTest::newRow("date before 2016 over 16/02/2016")
-            << dataST2 << "" << "31122015" << "ST002014" << QVariant("16022016")
+            << dataST2 << ""
+            << "31122015"
+            << "ST002014" << QVariant("16022016")
             << "La data inserita (31/12/2015) non è valida.\r\n(deve essere > 01/01/2016)";
         QTest::newRow("date of a day that April lacks, eight digits")
-            << dataST3 << "" << "31122016" << "ST003014" << QVariant("31122016") << "";
-        QTest::newRow("date with slashes, by Tab")
-            << dataST3 << "txtInputErarioST3(11)" << "31/12/2016" << "ST003014"
-            << QVariant("31122016") << "";
-        QTest::newRow("date 01/01/2016") << dataST3 << "" << "01/01/2016" << "ST003014"
-                                         << QVariant("01012016") << "";
+            << dataST3 << ""
+            << "31122016"
+            << "ST003014" << QVariant("31122016") << "";
+        QTest::newRow("date with slashes, by Tab") << dataST3 << "txtInputErarioST3(11)"
+                                                   << "31/12/2016"
+                                                   << "ST003014" << QVariant("31122016") << "";
+        QTest::newRow("date 01/01/2016") << dataST3 << ""
+                                         << "01/01/2016"
+                                         << "ST003014" << QVariant("01012016") << "";
         // The key that makes no day is refused with a word; the half date left is said again
         // on leaving.
         QTest::newRow("no date: said, and the loaded one comes back")
-            << dataST3 << "" << "31022016" << "ST003014" << QVariant("30042016")
+            << dataST3 << ""
+            << "31022016"
+            << "ST003014" << QVariant("30042016")
             << "La data inserita (31022016) non è valida.|La data inserita (3102201) non è valida.";
         QTest::newRow("half a date: said, and the loaded one comes back")
-            << dataST3 << "" << "3112" << "ST003014" << QVariant("30042016")
-            << "La data inserita (3112) non è valida.";
-        QTest::newRow("amount after a click into 0,00")
-            << "txtInputErarioST2(6)" << "" << "1234" << "ST002006" << QVariant(1234.0) << "";
-        QTest::newRow("amount with a point") << "txtInputErarioST2(7)" << "" << "12.5"
+            << dataST3 << ""
+            << "3112"
+            << "ST003014" << QVariant("30042016") << "La data inserita (3112) non è valida.";
+        QTest::newRow("amount after a click into 0,00") << "txtInputErarioST2(6)"
+                                                        << ""
+                                                        << "1234"
+                                                        << "ST002006" << QVariant(1234.0) << "";
+        QTest::newRow("amount with a point") << "txtInputErarioST2(7)"
+                                             << ""
+                                             << "12.5"
                                              << "ST002007" << QVariant(12.5) << "";
-        QTest::newRow("period after a click") << "mskInputErarioST2(1)" << "" << "032016"
+        QTest::newRow("period after a click") << "mskInputErarioST2(1)"
+                                              << ""
+                                              << "032016"
                                               << "ST002001" << QVariant("032016") << "";
-        QTest::newRow("period by Tab") << "mskInputErarioST2(1)" << "txtInputErarioST1(2)"
-                                       << "022016" << "ST002001" << QVariant("022016") << "";
-        QTest::newRow("code into a cell of one blank")
-            << "txtInputErarioST2(11)" << "" << "3848" << "ST002011" << QVariant("3848") << "";
-        QTest::newRow("note into a cell of one blank")
-            << "txtInputErarioST2(10)" << "" << "prova" << "ST002010" << QVariant("PROVA") << "";
+        QTest::newRow("period by Tab") << "mskInputErarioST2(1)"
+                                       << "txtInputErarioST1(2)"
+                                       << "022016"
+                                       << "ST002001" << QVariant("022016") << "";
+        QTest::newRow("code into a cell of one blank") << "txtInputErarioST2(11)"
+                                                       << ""
+                                                       << "3848"
+                                                       << "ST002011" << QVariant("3848") << "";
+        QTest::newRow("note into a cell of one blank") << "txtInputErarioST2(10)"
+                                                       << ""
+                                                       << "prova"
+                                                       << "ST002010" << QVariant("PROVA") << "";
     }
     void typedOnAPaymentLine()
     {
@@ -265,7 +290,8 @@ private slots:
         QTest::addColumn<QString>("editor");
         QTest::addColumn<QString>("first");
         QTest::newRow("front page") << "frontespizio" << pages::frontespizio::casella(0);
-        QTest::newRow("ST Erario") << "erario" << "mskInputErarioST2(1)";
+        QTest::newRow("ST Erario") << "erario"
+                                   << "mskInputErarioST2(1)";
     }
     void theFocusOnOpening()
     {
@@ -341,8 +367,7 @@ private slots:
             QVERIFY(form->isVisible());
             QCOMPARE(qobject_cast<QLineEdit *>(nascita)->text().remove('/'),
                      QStringLiteral("31121969"));
-            QCOMPARE(cella("770Testa", "DataNasc", Persona).toString(),
-                     QStringLiteral("05031970"));
+            QCOMPARE(cella("770Testa", "DataNasc", Persona).toString(), QStringLiteral("05031970"));
             core::db::exec(altra, "ROLLBACK");
             clic(form->findChild<QPushButton *>("SSC_Memorizza"));
         });
@@ -376,21 +401,21 @@ private slots:
     // Leaving a changed page by the exit button or the window's close asks first.
     void leavingAChangedPageAsks_data()
     {
-        QTest::addColumn<QString>("how");    // "exit" or "close"
+        QTest::addColumn<QString>("how"); // "exit" or "close"
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("confirmed"); // the save's confirmation answered Yes
         QTest::addColumn<bool>("stays");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("exit, yes: saved") << "exit" << int(platform::vbYes) << true << false
-                                          << "PROVA";
-        QTest::newRow("close, yes: saved") << "close" << int(platform::vbYes) << true << false
-                                           << "PROVA";
-        QTest::newRow("close, yes, declined: stays") << "close" << int(platform::vbYes) << false
-                                                     << true << "";
-        QTest::newRow("close, no: leaves") << "close" << int(platform::vbNo) << false << false
-                                           << "";
-        QTest::newRow("exit, cancel: stays") << "exit" << int(platform::vbCancel) << false
-                                             << true << "";
+        QTest::newRow("exit, yes: saved")
+            << "exit" << int(platform::vbYes) << true << false << "PROVA";
+        QTest::newRow("close, yes: saved")
+            << "close" << int(platform::vbYes) << true << false << "PROVA";
+        QTest::newRow("close, yes, declined: stays")
+            << "close" << int(platform::vbYes) << false << true << "";
+        QTest::newRow("close, no: leaves")
+            << "close" << int(platform::vbNo) << false << false << "";
+        QTest::newRow("exit, cancel: stays")
+            << "exit" << int(platform::vbCancel) << false << true << "";
     }
     void leavingAChangedPageAsks()
     {

@@ -248,9 +248,12 @@ private slots:
             << QStringList{"Trovato un importo versato senza data di versamento nel rigo ST3!",
                            "Dati non coerenti!"};
         // Said before the questions: there is nothing to confirm.
-        QTest::newRow("the row is gone") << "txtInputErarioST2(6)" << "10,00" << "row"
-                                         << QStringList{"Impossibile memorizzare: i dati della "
-                                                        "pagina non sono più presenti in archivio!"};
+        QTest::newRow("the row is gone")
+            << "txtInputErarioST2(6)"
+            << "10,00"
+            << "row"
+            << QStringList{"Impossibile memorizzare: i dati della "
+                           "pagina non sono più presenti in archivio!"};
         QTest::newRow("the audit stamp fails")
             << "txtInputErarioST2(6)"
             << "10,00"

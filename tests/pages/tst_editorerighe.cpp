@@ -39,22 +39,24 @@ using pages::PaymentLinesEditor;
 
 namespace {
 
-const QString domanda1 = QStringLiteral("Stai memorizzando un 770 importato automaticamente o "
-                                        "generato manualmente.\r\nVuoi confermare la sua modifica?");
-const QString primaVolta = QStringLiteral("Stai memorizzando su di un 770 calcolato automaticamente "
-                                          "per la prima volta in data non disponibile\r\n"
-                                          "Vuoi continuare?");
+const QString domanda1 =
+    QStringLiteral("Stai memorizzando un 770 importato automaticamente o "
+                   "generato manualmente.\r\nVuoi confermare la sua modifica?");
+const QString primaVolta =
+    QStringLiteral("Stai memorizzando su di un 770 calcolato automaticamente "
+                   "per la prima volta in data non disponibile\r\n"
+                   "Vuoi continuare?");
 
 // One prospetto of the editor, as the rows of the tests name it.
 struct Prospetto
 {
     PaymentLinesDescription d;
-    QString table;   // "770STerario"
-    QString txt;     // the line's text array, "%1" the line
+    QString table; // "770STerario"
+    QString txt;   // the line's text array, "%1" the line
     QString msk;
     QString chk;
     QString dtp;
-    int first = 0;   // its first line
+    int first = 0; // its first line
 
     QString cell(int line, int column) const
     {
@@ -189,22 +191,25 @@ private slots:
         for (const char *name : tutti) {
             auto row = [&](const char *what) {
                 return &(QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(name, what)))
-                          << QString(name));
+                         << QString(name));
             };
-            *row("period of five digits") << 1 << QVariant("52016") << "05|2016" << "072016"
-                                          << QVariant("072016");
-            *row("period partly typed") << 1 << QVariant("052016") << "05|2016" << "5>2016"
-                                        << QVariant("052016");
-            *row("amount") << 2 << QVariant(1234.5) << "1.234,50" << "12,5" << QVariant(12.5);
-            *row("mark") << 9 << QVariant(" S ") << "1" << "0" << QVariant("");
-            *row("note keeps its blanks") << 10 << QVariant(" NOTA") << " NOTA" << "ACCONTO "
-                                          << QVariant("ACCONTO ");
-            *row("tax code") << 11 << QVariant("1001") << "1001" << "1012" << QVariant("1012");
-            *row("date") << 14 << QVariant(" 16062016 ") << "16/06/2016" << "01072016"
-                         << QVariant("01072016");
+            *row("period of five digits") << 1 << QVariant("52016") << "05|2016"
+                                          << "072016" << QVariant("072016");
+            *row("period partly typed") << 1 << QVariant("052016") << "05|2016"
+                                        << "5>2016" << QVariant("052016");
+            *row("amount") << 2 << QVariant(1234.5) << "1.234,50"
+                           << "12,5" << QVariant(12.5);
+            *row("mark") << 9 << QVariant(" S ") << "1"
+                         << "0" << QVariant("");
+            *row("note keeps its blanks") << 10 << QVariant(" NOTA") << " NOTA"
+                                          << "ACCONTO " << QVariant("ACCONTO ");
+            *row("tax code") << 11 << QVariant("1001") << "1001"
+                             << "1012" << QVariant("1012");
+            *row("date") << 14 << QVariant(" 16062016 ") << "16/06/2016"
+                         << "01072016" << QVariant("01072016");
         }
-        QTest::newRow("regioni: region code") << "regioni" << 13 << QVariant(5) << "5" << "12"
-                                              << QVariant(12);
+        QTest::newRow("regioni: region code") << "regioni" << 13 << QVariant(5) << "5"
+                                              << "12" << QVariant(12);
         QTest::newRow("regioni: region code cleared") << "regioni" << 13 << QVariant(0) << "0"
                                                       << "" << QVariant(0);
         QTest::newRow("sv: amount used to offset") << "sv" << 4 << QVariant(-3.0) << "-3,00"
@@ -264,8 +269,7 @@ private slots:
         ui().expectMessage(primaVolta, platform::vbYes);
         ui().expectMessage("Memorizzazione completata!");
         QCOMPARE(editor.memorizzaDati(), pages::EsitoSalvataggio::Salvato);
-        QCOMPARE(cella(p, p.cell(line, column), AlfaSecondoInvio, 1).toString(),
-                 saved.toString());
+        QCOMPARE(cella(p, p.cell(line, column), AlfaSecondoInvio, 1).toString(), saved.toString());
         // ST writes the declarant's code at every save; SV keeps what its box holds.
         QCOMPARE(cella(p, p.cell(1, 1), AlfaSecondoInvio, 1).toString(),
                  sv ? QStringLiteral("VECCHIO") : CodFiscAlfa);
@@ -456,7 +460,7 @@ private slots:
             const QString prossimo = p.rigo(p.first + 2);
             auto row = [&](const char *what) {
                 return &(QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(name, what)))
-                          << QString(name));
+                         << QString(name));
             };
             *row("declaration in a supply") << ""
                                             << ""
@@ -469,18 +473,24 @@ private slots:
                 << ""
                 << "" << QStringList{} << int(pages::EsitoSalvataggio::NessunaModifica);
             *row("amount paid without a date")
-                << p.txt.arg(p.first + 2) + "(7)" << "5,00" << ""
-                << QStringList{"Trovato un importo versato senza data di versamento nel rigo "
-                                   + prossimo + "!",
+                << p.txt.arg(p.first + 2) + "(7)"
+                << "5,00"
+                << ""
+                << QStringList{"Trovato un importo versato senza data di versamento nel rigo " +
+                                   prossimo + "!",
                                "Dati non coerenti!"}
                 << refused;
             *row("an amount without a period")
-                << p.txt.arg(p.first + 2) + "(8)" << "1,00" << ""
+                << p.txt.arg(p.first + 2) + "(8)"
+                << "1,00"
+                << ""
                 << QStringList{"Manca il periodo di riferimento nel rigo " + prossimo + "!",
                                "Dati non coerenti!"}
                 << refused;
             *row("a mark without a period")
-                << p.chk.arg(p.first + 2) + "(9)" << "1" << ""
+                << p.chk.arg(p.first + 2) + "(9)"
+                << "1"
+                << ""
                 << QStringList{"Manca il periodo di riferimento nel rigo " + prossimo + "!",
                                "Dati non coerenti!"}
                 << refused;
@@ -490,7 +500,9 @@ private slots:
                 << "declined" << QStringList{domanda1, "Memorizzazione annullata!"}
                 << int(pages::EsitoSalvataggio::Annullato);
             *row("the row is gone")
-                << p.txt.arg(p.first) + "(2)" << "9,00" << "row"
+                << p.txt.arg(p.first) + "(2)"
+                << "9,00"
+                << "row"
                 << QStringList{p.d.warnMissingModule
                                    ? "Modulo non trovato in archivio: nessun dato memorizzato!"
                                    : "Impossibile memorizzare: i dati della pagina non sono più "
@@ -521,10 +533,10 @@ private slots:
                 QStringLiteral("DELETE FROM [%1] WHERE [Key770] = ? AND [Modulo] = 1").arg(p.table),
                 {AlfaSecondoInvio});
         for (const QString &message : messages)
-            ui().expectMessage(message, message == primaVolta || (message == domanda1
-                                                                  && fault != "declined")
-                                            ? platform::vbYes
-                                            : platform::vbNo);
+            ui().expectMessage(message,
+                               message == primaVolta || (message == domanda1 && fault != "declined")
+                                   ? platform::vbYes
+                                   : platform::vbNo);
         QCOMPARE(int(editor.memorizzaDati()), esito);
         QCOMPARE(ui().messages.size(), messages.size());
         for (int i = 0; i < messages.size(); ++i)
@@ -537,9 +549,12 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("avanti");
-        QTest::newRow("erario") << "erario" << "Raggiunta";
-        QTest::newRow("regioni") << "regioni" << "Raggiunto";
-        QTest::newRow("sv") << "sv" << "Raggiunto";
+        QTest::newRow("erario") << "erario"
+                                << "Raggiunta";
+        QTest::newRow("regioni") << "regioni"
+                                 << "Raggiunto";
+        QTest::newRow("sv") << "sv"
+                            << "Raggiunto";
     }
     void navigationStopsAtBothEnds()
     {
@@ -594,9 +609,12 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("quadro");
-        QTest::newRow("erario") << "erario" << "ST Erario";
-        QTest::newRow("regioni") << "regioni" << "ST Regioni";
-        QTest::newRow("sv") << "sv" << "SV Comuni";
+        QTest::newRow("erario") << "erario"
+                                << "ST Erario";
+        QTest::newRow("regioni") << "regioni"
+                                 << "ST Regioni";
+        QTest::newRow("sv") << "sv"
+                            << "SV Comuni";
     }
     void deletingAModule()
     {
@@ -633,7 +651,7 @@ private slots:
         for (const char *name : tutti) {
             auto row = [&](const char *what) {
                 return &(QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(name, what)))
-                          << QString(name));
+                         << QString(name));
             };
             *row("unchanged: no rebuild") << "" << false << "052016";
             *row("save declined: rebuilt") << "declined" << false << "012016";
@@ -719,8 +737,8 @@ private slots:
             QTest::keyClick(region, Qt::Key_Return);
             QApplication::processEvents();
             QCOMPARE(region->text(), QStringLiteral("5")); // a code: never formatted
-            QVERIFY(form->findChild<QWidget *>("dtpDataST15(14)")->isAncestorOf(
-                QApplication::focusWidget()));
+            QVERIFY(form->findChild<QWidget *>("dtpDataST15(14)")
+                        ->isAncestorOf(QApplication::focusWidget()));
             ui().expectMessage(domanda1, platform::vbNo);
             ui().expectMessage("Memorizzazione annullata!");
             click(form, "SSC_Memorizza");

@@ -82,7 +82,10 @@ class tst_frmpagfrontespizio : public QObject
     }
     QLineEdit *box(int n) const { return m_form->findChild<QLineEdit *>(casella(n)); }
     // Clicks into box `n`, types over it and leaves it with Tab, as a clerk does.
-    void scrivi(int n, const QString &text) { testing::pagina::scrivi(m_form.get(), casella(n), text); }
+    void scrivi(int n, const QString &text)
+    {
+        testing::pagina::scrivi(m_form.get(), casella(n), text);
+    }
     // Clicks into box `n`.
     void entra(int n) { testing::pagina::entra(m_form.get(), casella(n)); }
     void siSi()
@@ -192,8 +195,8 @@ private slots:
         const int rifiutato = int(pages::EsitoSalvataggio::Rifiutato);
         QTest::newRow("commitment 3")
             << 59 << "3" << 0
-            << QStringList{"Casella 59 (impegnotrasm): \"3\" non è un numero da 0 a 2"}
-            << rifiutato << true;
+            << QStringList{"Casella 59 (impegnotrasm): \"3\" non è un numero da 0 a 2"} << rifiutato
+            << true;
         QTest::newRow("first question declined")
             << 13 << "1" << -1 << QStringList{"Memorizzazione annullata!"}
             << int(pages::EsitoSalvataggio::Annullato) << false;
@@ -540,8 +543,9 @@ private slots:
                 if (!casella->isVisible())
                     continue;
                 const QRect dove(casella->mapTo(m_form.get(), QPoint(0, 0)), casella->size());
-                QVERIFY2(!dove.intersects(pulsante->geometry()),
-                         qPrintable(QStringLiteral("%1 covers %2").arg(nome, casella->objectName())));
+                QVERIFY2(
+                    !dove.intersects(pulsante->geometry()),
+                    qPrintable(QStringLiteral("%1 covers %2").arg(nome, casella->objectName())));
             }
         }
     }

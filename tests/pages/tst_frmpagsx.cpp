@@ -52,7 +52,7 @@ private slots:
         testing::inserisciDichiarazione(Alfa, 0, "01234567890", "S", "ALFA SRL");
         inserisciModuloRiparato("770SX", Alfa, 1, {{"SX001001", 100.0}});
         inserisciModuloRiparato("770SX", Alfa, 2,
-                        {{"SX001001", 1234.5}, {"SX004004", -5.0}, {"SX047005", 7.0}});
+                                {{"SX001001", 1234.5}, {"SX004004", -5.0}, {"SX047005", 7.0}});
         inserisciModuloRiparato("770SX", Alfa, 4, {{"SX033002", 3.0}});
         m_ui = std::make_unique<testing::ScriptedUi>();
         // While any box of the editor waits for the user, another workstation saves at once.
@@ -247,8 +247,8 @@ private slots:
             << "SSC_Exit" << int(platform::vbNo) << false << false << 100.0;
         QTest::newRow("exit button, cancel: stays")
             << "SSC_Exit" << int(platform::vbCancel) << false << true << 100.0;
-        QTest::newRow("close, yes: saved") << "close" << int(platform::vbYes) << true << false
-                                           << 200.0;
+        QTest::newRow("close, yes: saved")
+            << "close" << int(platform::vbYes) << true << false << 200.0;
         QTest::newRow("close, yes, declined: stays")
             << "close" << int(platform::vbYes) << false << true << 100.0;
         QTest::newRow("close, no: left as before")

@@ -42,8 +42,9 @@ using pages::PageEditor;
 namespace {
 
 const QString titolo = QStringLiteral("Prospetto SY Ditta: ALFA COSTRUZIONI SRL (01234567890)");
-const QString domanda1 = QStringLiteral("Stai memorizzando un 770 importato automaticamente o "
-                                        "generato manualmente.\r\nVuoi confermare la sua modifica?");
+const QString domanda1 =
+    QStringLiteral("Stai memorizzando un 770 importato automaticamente o "
+                   "generato manualmente.\r\nVuoi confermare la sua modifica?");
 const QString domanda2 = QStringLiteral("Stai memorizzando su di un 770 calcolato automaticamente");
 const QString modifiche = QStringLiteral("Sono state fatte modifiche ai dati della maschera. "
                                          "Vuoi memorizzare?");
@@ -174,12 +175,13 @@ private slots:
         for (int i = 0; i < messages.size(); ++i) {
             const bool no = (fault == "no1" && i == 0) || (fault == "no2" && i == 1);
             ui().expectMessage(messages.at(i), messages.at(i).startsWith("Stai")
-                                                    ? (no ? platform::vbNo : platform::vbYes)
-                                                    : platform::vbOK);
+                                                   ? (no ? platform::vbNo : platform::vbYes)
+                                                   : platform::vbOK);
         }
         // A window that stays open with what was typed asks when it closes; the user leaves.
         if (!closes)
-            ui().expectMessage("Sono state fatte modifiche ai dati della maschera.", platform::vbNo);
+            ui().expectMessage("Sono state fatte modifiche ai dati della maschera.",
+                               platform::vbNo);
         core::setSchermoPiccolo(true); // the compact button does the same
         apri(key, 0, [&](PageEditor *form) {
             if (fault == "row")
@@ -211,21 +213,21 @@ private slots:
     // where the user saved it.
     void leavingAfterTyping_data()
     {
-        QTest::addColumn<QString>("way");      // "save" or "close"
-        QTest::addColumn<int>("answer");       // to the question on closing
-        QTest::addColumn<bool>("confirmed");   // the save's first question answered Yes
+        QTest::addColumn<QString>("way");    // "save" or "close"
+        QTest::addColumn<int>("answer");     // to the question on closing
+        QTest::addColumn<bool>("confirmed"); // the save's first question answered Yes
         QTest::addColumn<bool>("stays");
         QTest::addColumn<double>("stored");
         QTest::newRow("save button") << "save" << 0 << true << false << 12.5;
         QTest::newRow("save button, declined: stays") << "save" << 0 << false << true << 9.0;
-        QTest::newRow("close, yes: saved") << "close" << int(platform::vbYes) << true << false
-                                           << 12.5;
+        QTest::newRow("close, yes: saved")
+            << "close" << int(platform::vbYes) << true << false << 12.5;
         QTest::newRow("close, yes, declined: stays")
             << "close" << int(platform::vbYes) << false << true << 9.0;
-        QTest::newRow("close, no: left as before") << "close" << int(platform::vbNo) << false
-                                                   << false << 9.0;
-        QTest::newRow("close, cancel: stays") << "close" << int(platform::vbCancel) << false
-                                              << true << 9.0;
+        QTest::newRow("close, no: left as before")
+            << "close" << int(platform::vbNo) << false << false << 9.0;
+        QTest::newRow("close, cancel: stays")
+            << "close" << int(platform::vbCancel) << false << true << 9.0;
     }
     void leavingAfterTyping()
     {
@@ -264,10 +266,10 @@ private slots:
     void movesBetweenModules()
     {
         ui().expectMessage(QStringLiteral("Raggiunto il limite massimo dei moduli memorizzati in "
-                                           "archivio (3)."));
+                                          "archivio (3)."));
         ui().expectMessage(modifiche, platform::vbNo);
         ui().expectMessage(QStringLiteral("Raggiunto il limite massimo dei moduli memorizzati in "
-                                           "archivio (3)."));
+                                          "archivio (3)."));
         ui().expectMessage(modifiche, platform::vbNo); // the window closes with the change
         apri(AlfaSecondoInvio, 0, [](frmPagSY *form) {
             auto *tabs = form->findChild<QTabWidget *>("SSTab1");
@@ -342,9 +344,9 @@ private slots:
         QFETCH(int, answer);
         m_moduli->setCurrentIndex(1);
         ui().expectMessage(QStringLiteral("Vuoi veramente cancellare il modulo 5 del quadro SY?"),
-                            platform::vbYes);
+                           platform::vbYes);
         ui().expectMessage(QStringLiteral("Vuoi VERAMENTE proseguire con la cancellazione?"),
-                            answer);
+                           answer);
         if (answer == platform::vbYes)
             ui().expectMessage(QStringLiteral("Operazione completata"));
         ui().expectModal([](QWidget *widget) {
@@ -377,28 +379,37 @@ private slots:
         QCOMPARE(cella("Modulo", Rossi, 4).toInt(), 4);
     }
 
-    // What typing does: each box keeps its rule (capitals, an amount's digits); every box selects its text on
-    // entry and shows an amount to the cent once left; the focus colour on SY1 to SY10 only.
+    // What typing does: each box keeps its rule (capitals, an amount's digits); every box selects
+    // its text on entry and shows an amount to the cent once left; the focus colour on SY1 to SY10
+    // only.
     void typing_data()
     {
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("left");  // the text after Tab
-        QTest::addColumn<bool>("green");    // while focused
-        QTest::newRow("an amount of SY2 is formatted") << "txtInputSY2(2)" << "1234,5" << "1.234,50"
-                                                       << true;
-        QTest::newRow("an emptied amount of SY10 shows 0,00") << "txtInputSY10(3)" << "" << "0,00"
-                                                              << true;
-        QTest::newRow("letters in an amount are refused") << "txtInputSY4(8)" << "abc" << "0,00"
-                                                          << true;
-        QTest::newRow("a typed point is a comma") << "txtInputSY6(10)" << "12.5" << "12,50"
-                                                  << true;
-        QTest::newRow("a fiscal code is typed in capitals, without blanks")
-            << "txtInputSY2(1)" << " rss mra" << "RSSMRA" << true;
+        QTest::addColumn<QString>("left"); // the text after Tab
+        QTest::addColumn<bool>("green");   // while focused
+        QTest::newRow("an amount of SY2 is formatted") << "txtInputSY2(2)"
+                                                       << "1234,5"
+                                                       << "1.234,50" << true;
+        QTest::newRow("an emptied amount of SY10 shows 0,00") << "txtInputSY10(3)"
+                                                              << ""
+                                                              << "0,00" << true;
+        QTest::newRow("letters in an amount are refused") << "txtInputSY4(8)"
+                                                          << "abc"
+                                                          << "0,00" << true;
+        QTest::newRow("a typed point is a comma") << "txtInputSY6(10)"
+                                                  << "12.5"
+                                                  << "12,50" << true;
+        QTest::newRow("a fiscal code is typed in capitals, without blanks") << "txtInputSY2(1)"
+                                                                            << " rss mra"
+                                                                            << "RSSMRA" << true;
         QTest::newRow("the 16 characters of a code all go to the code")
-            << "txtInputSY12(1)" << " vrdgpp70a01f205y" << "VRDGPP70A01F205Y" << false;
-        QTest::newRow("a name is shown in capitals, as it is filed")
-            << "txtInputSY16(1)" << "Dupont" << "DUPONT" << false;
+            << "txtInputSY12(1)"
+            << " vrdgpp70a01f205y"
+            << "VRDGPP70A01F205Y" << false;
+        QTest::newRow("a name is shown in capitals, as it is filed") << "txtInputSY16(1)"
+                                                                     << "Dupont"
+                                                                     << "DUPONT" << false;
         QTest::newRow("an amount of SY11 is shown as stored") << "txtInputSY11(3)"
                                                               << "1234,56"
                                                               << "1.234,56" << false;
@@ -539,14 +550,12 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message");
         // The keys refuse what no box could hold; what is left half typed is refused here.
-        QTest::newRow("an amount left half typed")
-            << "txtInputSY2(6)"
-            << "1,005"
-            << "Valore non valido nel rigo SY2 colonna 6: ";
-        QTest::newRow("a fiscal code left short")
-            << "txtInputSY2(1)"
-            << "VRDGPP70A01F205"
-            << "Valore non valido nel rigo SY2 colonna 1: ";
+        QTest::newRow("an amount left half typed") << "txtInputSY2(6)"
+                                                   << "1,005"
+                                                   << "Valore non valido nel rigo SY2 colonna 6: ";
+        QTest::newRow("a fiscal code left short") << "txtInputSY2(1)"
+                                                  << "VRDGPP70A01F205"
+                                                  << "Valore non valido nel rigo SY2 colonna 1: ";
     }
     void whatCannotBeFiledIsRefused()
     {

@@ -44,7 +44,8 @@ const QString completata = QStringLiteral("Memorizzazione completata!");
 
 void clic(QWidget *widget)
 {
-    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(widget->width() - 3, widget->height() / 2));
+    QTest::mouseClick(widget, Qt::LeftButton, {},
+                      QPoint(widget->width() - 3, widget->height() / 2));
     QApplication::processEvents();
 }
 
@@ -119,8 +120,9 @@ private slots:
         m_ui = std::make_unique<testing::ScriptedUi>();
         core::setSchermoPiccolo(false);
         testing::dichiarazioniDaDigitare(Ditta, Persona);
-        testing::inserisciModuloRiparato("770SVcomuni", Persona, 1,
-                                         {{"SV002001", "052016"}, {"SV002007", 1.0}, {"SV002014", "16062016"}});
+        testing::inserisciModuloRiparato(
+            "770SVcomuni", Persona, 1,
+            {{"SV002001", "052016"}, {"SV002007", 1.0}, {"SV002014", "16062016"}});
     }
     void cleanup()
     {
@@ -223,7 +225,8 @@ private slots:
             QVERIFY(!form->isVisible());
         }});
         apri(editor, chiave);
-        QCOMPARE(testing::cella(tabella, colonna, chiave, modulo).toString(), archiviato.toString());
+        QCOMPARE(testing::cella(tabella, colonna, chiave, modulo).toString(),
+                 archiviato.toString());
     }
 
     // A change in the middle of a text is judged on the text it makes: a piece that is an amount

@@ -295,8 +295,8 @@ private slots:
             QFile::setPermissions(dati, QFileDevice::Permissions(0x7700));
         });
         // Everyone may reach the archive; only its folder refuses writes.
-        QVERIFY(QFile::setPermissions(m_archivio->folder().path(),
-                                      QFileDevice::Permissions(0x7755)));
+        QVERIFY(
+            QFile::setPermissions(m_archivio->folder().path(), QFileDevice::Permissions(0x7755)));
         QVERIFY(QFile::setPermissions(m_archivio->folder().databasePath(),
                                       QFileDevice::Permissions(0x6666)));
         ui().duranteMessaggio = [&](const testing::ScriptedUi::Message &m) {

@@ -65,7 +65,8 @@ void attiva(QWidget *form)
 
 void clic(QWidget *widget)
 {
-    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(widget->width() - 3, widget->height() / 2));
+    QTest::mouseClick(widget, Qt::LeftButton, {},
+                      QPoint(widget->width() - 3, widget->height() / 2));
     QApplication::processEvents();
 }
 
@@ -161,17 +162,30 @@ private slots:
         QTest::addColumn<QString>("way"); // how the editor refuses to leave
         QTest::addColumn<QString>("column");
         const QString nome = pages::frontespizio::casella(20);
-        QTest::newRow("front page, Annulla")
-            << "frontespizio" << nome << "prova" << "PROVA" << "annulla" << "rapLegaNome";
+        QTest::newRow("front page, Annulla") << "frontespizio" << nome << "prova"
+                                             << "PROVA"
+                                             << "annulla"
+                                             << "rapLegaNome";
         QTest::newRow("front page, Sì, then No to the confirmation")
-            << "frontespizio" << nome << "prova" << "PROVA" << "no" << "rapLegaNome";
+            << "frontespizio" << nome << "prova"
+            << "PROVA"
+            << "no"
+            << "rapLegaNome";
         QTest::newRow("front page, Sì, then No to the second question")
-            << "frontespizio" << nome << "prova" << "PROVA" << "si-no" << "rapLegaNome";
+            << "frontespizio" << nome << "prova"
+            << "PROVA"
+            << "si-no"
+            << "rapLegaNome";
         QTest::newRow("front page, Sì, refused by a check")
-            << "frontespizio" << pages::frontespizio::casella(17) << "rss" << "RSS"
-            << "check" << "rapLegaCodFisc";
-        QTest::newRow("ST Regioni note, Annulla") << "regioni" << "txtInputRegioniST14(10)"
-                                                  << "nota" << "NOTA" << "annulla"
+            << "frontespizio" << pages::frontespizio::casella(17) << "rss"
+            << "RSS"
+            << "check"
+            << "rapLegaCodFisc";
+        QTest::newRow("ST Regioni note, Annulla") << "regioni"
+                                                  << "txtInputRegioniST14(10)"
+                                                  << "nota"
+                                                  << "NOTA"
+                                                  << "annulla"
                                                   << "ST014010";
     }
     void aRefusedCloseKeepsTheEditor()
@@ -191,8 +205,8 @@ private slots:
                 attiva(form);
                 digita(form, box, keys);
                 tab();
-                m_ui->expectMessage(uscita, way == "annulla" ? platform::vbCancel
-                                                             : platform::vbYes);
+                m_ui->expectMessage(uscita,
+                                    way == "annulla" ? platform::vbCancel : platform::vbYes);
                 if (way == "no") {
                     m_ui->expectMessage(domanda1, platform::vbNo);
                     m_ui->expectMessage(annullata);
@@ -229,7 +243,7 @@ private slots:
     void aSaveNotDoneKeepsTheTyping_data()
     {
         QTest::addColumn<int>("answer1");
-        QTest::addColumn<int>("answer2");  // 0: not asked
+        QTest::addColumn<int>("answer2");      // 0: not asked
         QTest::addColumn<QString>("interest"); // typed first
         QTest::newRow("No to the first question") << int(platform::vbNo) << 0 << "3";
         QTest::newRow("No to the second question")
@@ -325,7 +339,8 @@ private slots:
             << "1234567890123456"
             << "0,00"
             << "ST002002" << QVariant(0.0)
-            << "\"rigo ST2 colonna 2\": l'importo supera quanto la fornitura telematica può riportare (al "
+            << "\"rigo ST2 colonna 2\": l'importo supera quanto la fornitura telematica può "
+               "riportare (al "
                "più 15 cifre, di cui al più due decimali, in 16 caratteri con la virgola e il "
                "segno meno). Nulla è stato incollato.";
         QTest::newRow("Shift+Insert: fifteen digits")
@@ -443,8 +458,7 @@ private slots:
                 QMimeData dati;
                 dati.setText(text);
                 const QPoint punto(target->width() - 3, target->height() / 2);
-                QDragEnterEvent entra(punto, Qt::CopyAction, &dati, Qt::LeftButton,
-                                      Qt::NoModifier);
+                QDragEnterEvent entra(punto, Qt::CopyAction, &dati, Qt::LeftButton, Qt::NoModifier);
                 QApplication::sendEvent(target, &entra);
                 QVERIFY(entra.isAccepted());
                 QDropEvent drop(punto, Qt::CopyAction, &dati, Qt::LeftButton, Qt::NoModifier);
@@ -498,13 +512,27 @@ private slots:
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("refusal"); // empty: stored
         QTest::addColumn<int>("stored");
-        QTest::newRow("Stato 12a") << 13 << "12a" << "Stato" << "" << 1;
-        QTest::newRow("Stato with blanks") << 13 << " 7 " << "Stato" << "" << 7;
-        QTest::newRow("Natura giuridica 1.5") << 14 << "1.5" << "NaturaGiuridica" << "" << 15;
-        QTest::newRow("Codice carica 1.5") << 18 << "1.5" << "rapLegaCodCarica" << "" << 15;
-        QTest::newRow("Stato estero 12a") << 25 << "12a" << "rapLegaStatoEstero" << "" << 12;
-        QTest::newRow("Stato estero -5") << 25 << "-5" << "rapLegaStatoEstero" << "" << 5;
-        QTest::newRow("Codice carica 99999") << 18 << "99999" << "rapLegaCodCarica" << "" << 9;
+        QTest::newRow("Stato 12a") << 13 << "12a"
+                                   << "Stato"
+                                   << "" << 1;
+        QTest::newRow("Stato with blanks") << 13 << " 7 "
+                                           << "Stato"
+                                           << "" << 7;
+        QTest::newRow("Natura giuridica 1.5") << 14 << "1.5"
+                                              << "NaturaGiuridica"
+                                              << "" << 15;
+        QTest::newRow("Codice carica 1.5") << 18 << "1.5"
+                                           << "rapLegaCodCarica"
+                                           << "" << 15;
+        QTest::newRow("Stato estero 12a") << 25 << "12a"
+                                          << "rapLegaStatoEstero"
+                                          << "" << 12;
+        QTest::newRow("Stato estero -5") << 25 << "-5"
+                                         << "rapLegaStatoEstero"
+                                         << "" << 5;
+        QTest::newRow("Codice carica 99999") << 18 << "99999"
+                                             << "rapLegaCodCarica"
+                                             << "" << 9;
     }
     void frontPageCodes()
     {
@@ -614,8 +642,10 @@ private slots:
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("column");
         QTest::addColumn<double>("stored");
-        QTest::newRow("amount") << "txtInputRegioniST14(2)" << "txtInputRegioniST14(6)"
-                                << "1234.5" << "ST014006" << 1234.5;
+        QTest::newRow("amount") << "txtInputRegioniST14(2)"
+                                << "txtInputRegioniST14(6)"
+                                << "1234.5"
+                                << "ST014006" << 1234.5;
         QTest::newRow("region code") << "txtInputRegioniST14(11)"
                                      << "txtInputRegioniST14(13)"
                                      << "21"
@@ -922,8 +952,8 @@ private slots:
             m_ui->expectMessage("Valore non valido nel rigo SY2 colonna 4: ");
             memorizza(form);
             const QString detto = m_ui->messages.last().text;
-            for (const char *casella : {"SY2 colonna 4", "SY3 colonna 2", "SY4 colonna 2",
-                                        "SY5 colonna 2"})
+            for (const char *casella :
+                 {"SY2 colonna 4", "SY3 colonna 2", "SY4 colonna 2", "SY5 colonna 2"})
                 QVERIFY2(detto.contains(QLatin1String(casella)), qPrintable(detto));
             QVERIFY(inPrimoPiano(form, "txtInputSY2(4)"));
             m_ui->expectMessage(uscita, platform::vbNo);

@@ -82,14 +82,12 @@ private slots:
         // ST and SV have a declaration of their own: without ST lines and without SX, neither
         // save asks about the other prospetto.
         testing::dichiarazioniDaDigitare(Ditta, Persona);
-        testing::inserisciModuloRiparato("770STregioni", Persona, 1,
-                                         {{"ST014001", "052016"},
-                                          {"ST014007", 100.0},
-                                          {"ST014014", "16062016"}});
-        testing::inserisciModuloRiparato("770SVcomuni", Persona, 1,
-                                         {{"SV002001", "052016"},
-                                          {"SV002007", 100.0},
-                                          {"SV002014", "16062016"}});
+        testing::inserisciModuloRiparato(
+            "770STregioni", Persona, 1,
+            {{"ST014001", "052016"}, {"ST014007", 100.0}, {"ST014014", "16062016"}});
+        testing::inserisciModuloRiparato(
+            "770SVcomuni", Persona, 1,
+            {{"SV002001", "052016"}, {"SV002007", 100.0}, {"SV002014", "16062016"}});
     }
     void cleanup()
     {
@@ -133,8 +131,8 @@ private slots:
         // Typed as the box shows it, the point key giving a comma: "1,234,56".
         salvato("ST grouped, its point a comma", "erario", "txtInputErarioST2(2)", "1.234,56",
                 "ST002002", 1234.56);
-        salvato("ST Regioni grouped", "regioni", "txtInputRegioniST14(8)", "1.234,56",
-                "ST014008", 1234.56);
+        salvato("ST Regioni grouped", "regioni", "txtInputRegioniST14(8)", "1.234,56", "ST014008",
+                1234.56);
         salvato("SV grouped", "sv", "txtInputSV2(2)", "1.234,56", "SV002002", 1234.56);
         salvato("SX grouped", "sx", "txtInputSX47(1)", "1.234.567,8", "SX047001", 1234567.8);
     }
@@ -225,13 +223,23 @@ private slots:
         QTest::addColumn<QString>("digitato");
         QTest::addColumn<QString>("colonna");
         QTest::addColumn<QString>("archiviato");
-        QTest::newRow("text upper-cased") << Persona << 12 << "a.b@c.it" << "Email" << "A.B@C.IT";
-        QTest::newRow("text with its blanks") << Persona << 27 << "  roma" << "rapLegaResid"
+        QTest::newRow("text upper-cased") << Persona << 12 << "a.b@c.it"
+                                          << "Email"
+                                          << "A.B@C.IT";
+        QTest::newRow("text with its blanks") << Persona << 27 << "  roma"
+                                              << "rapLegaResid"
                                               << "  ROMA";
-        QTest::newRow("trimmed text") << Persona << 20 << "  anna " << "rapLegaNome" << "ANNA";
-        QTest::newRow("small number") << Persona << 13 << "1" << "Stato" << "1";
-        QTest::newRow("yes/no: any key") << Persona << 35 << "k" << "CertifLavDip" << "1";
-        QTest::newRow("company name") << Ditta << 3 << "gamma srl" << "Denominazione"
+        QTest::newRow("trimmed text") << Persona << 20 << "  anna "
+                                      << "rapLegaNome"
+                                      << "ANNA";
+        QTest::newRow("small number") << Persona << 13 << "1"
+                                      << "Stato"
+                                      << "1";
+        QTest::newRow("yes/no: any key") << Persona << 35 << "k"
+                                         << "CertifLavDip"
+                                         << "1";
+        QTest::newRow("company name") << Ditta << 3 << "gamma srl"
+                                      << "Denominazione"
                                       << "GAMMA SRL";
     }
     void frontPage()

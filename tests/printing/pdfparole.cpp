@@ -79,7 +79,8 @@ QList<Pagina> leggiPdf(const QString &path)
 QStringList testoSenzaSpazi(const QString &path)
 {
     QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), path, QStringLiteral("-")});
+    pdftotext.start(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-raw"), path, QStringLiteral("-")});
     if (!pdftotext.waitForFinished(60000) || pdftotext.exitCode() != 0)
         return {};
     static const QRegularExpression spazi(QStringLiteral("\\s+"));

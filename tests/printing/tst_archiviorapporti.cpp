@@ -54,9 +54,10 @@ private slots:
             QVERIFY(!altro.aperto());
         }
         QVERIFY(testing::rapporti().aperto());
-        QCOMPARE(core::db::scalar(testing::rapporti().connection(), "SELECT [Key770] FROM [Versame]")
-                     .toInt(),
-                 7);
+        QCOMPARE(
+            core::db::scalar(testing::rapporti().connection(), "SELECT [Key770] FROM [Versame]")
+                .toInt(),
+            7);
     }
 
     // A copy that is no scratch archive is said by number and description, and stays closed.

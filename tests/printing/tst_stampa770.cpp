@@ -181,10 +181,14 @@ private slots:
         QTest::newRow("SY") << 4 << "77017_ProspettoSY"
                             << QStringList{"Eventi eccezionali",
                                            "Sezione I - Riservata al debitore principale",
-                                           "Codice fiscale del creditore pignoratizio", "Tipologia",
-                                           "Codice fiscale del beneficiario", "Ritenute operate",
-                                           "Cognome o denominazione", "Data di nascita",
-                                           "Località di residenza estera", "Ritenute sospese"};
+                                           "Codice fiscale del creditore pignoratizio",
+                                           "Tipologia",
+                                           "Codice fiscale del beneficiario",
+                                           "Ritenute operate",
+                                           "Cognome o denominazione",
+                                           "Data di nascita",
+                                           "Località di residenza estera",
+                                           "Ritenute sospese"};
     }
     void eachProspettoPrintsEveryValueAtItsRowAndColumn()
     {
@@ -298,8 +302,8 @@ private slots:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QVariant>("valore");
         QTest::addColumn<QString>("messaggio");
-        const QString cella = "UPDATE [770STerario] SET [ST002002] = ? WHERE [Key770] = " +
-                              QString::number(chiave);
+        const QString cella =
+            "UPDATE [770STerario] SET [ST002002] = ? WHERE [Key770] = " + QString::number(chiave);
         const auto importo = [&](const char *riga, const QVariant &valore, const QString &letto) {
             QTest::newRow(riga) << cella << valore
                                 << ", campo ST002002: l'importo \"" + letto +
@@ -337,9 +341,8 @@ private slots:
         m_env->ui.expectMessage(messaggio);
         printing::stampaProspetto(m_env->folder.archivio(), testing::rapporti(), chiave,
                                   core::columns::ProspettoSTErario);
-        QVERIFY2(m_env->ui.messages.last().text.startsWith("Dichiarazione " +
-                                                           QString::number(chiave) +
-                                                           ", tabella 770STerario"),
+        QVERIFY2(m_env->ui.messages.last().text.startsWith(
+                     "Dichiarazione " + QString::number(chiave) + ", tabella 770STerario"),
                  qPrintable(m_env->ui.messages.last().text));
         QVERIFY(m_env->ui.messages.last().text.endsWith("\nLa stampa non è stata prodotta."));
         QCOMPARE(m_env->ui.messages.last().style, 16);
@@ -511,8 +514,8 @@ private slots:
     // SV's column 13 too, which the form's ST lines caption "Codice regione".
     void everyPrintedColumnIsCaptioned()
     {
-        for (const char *file : {"77017_ST_Erario.rpt", "77017_ST_Regioni.rpt", "77017_SV.rpt",
-                                 "77017_SY.rpt"}) {
+        for (const char *file :
+             {"77017_ST_Erario.rpt", "77017_ST_Regioni.rpt", "77017_SV.rpt", "77017_SY.rpt"}) {
             const printing::report::Template modello =
                 printing::report::readTemplate(m_env->folder.file(QString("REPORT/") + file));
             for (const printing::report::Block &blocco : modello.sections.front().blocks)
@@ -727,9 +730,8 @@ private slots:
             testing::impostaTesta(chiave, colonna, valore);
         stampa(chiave);
         const testing::Pagina frontespizio = testing::leggiPdf(pdf(cartella, "770Master")).first();
-        for (const char *etichetta :
-             {"Certificazioni lavoro dipendente", "Certificazioni lavoro autonomo",
-              "Firma del dichiarante"}) {
+        for (const char *etichetta : {"Certificazioni lavoro dipendente",
+                                      "Certificazioni lavoro autonomo", "Firma del dichiarante"}) {
             QCOMPARE(testing::accanto(frontespizio, etichetta, "X"), segnata);
             for (const char *cifra : {"0", "1"})
                 QVERIFY2(!testing::accanto(frontespizio, etichetta, cifra), qPrintable(etichetta));
@@ -780,7 +782,8 @@ private slots:
         QCOMPARE(cartelle.size(), 2);
         for (const QString &nome : cartelle) {
             QVERIFY2(nome.mid(11).startsWith("_ÈÈÈ"), qPrintable(nome));
-            const QStringList files = QDir(m_env->folder.file("770_PDF/" + nome)).entryList(QDir::Files);
+            const QStringList files =
+                QDir(m_env->folder.file("770_PDF/" + nome)).entryList(QDir::Files);
             QCOMPARE(files.size(), 2);
             for (const QString &file : files) {
                 QVERIFY2(file.toUtf8().size() <= 255, qPrintable(file));
@@ -788,8 +791,10 @@ private slots:
             }
         }
         // Each keeps its own key, and as much of its name as fits.
-        QVERIFY(cartelle.first().endsWith("_10_Versione_0") ^ cartelle.last().endsWith("_10_Versione_0"));
-        QVERIFY(cartelle.first().endsWith("_11_Versione_0") ^ cartelle.last().endsWith("_11_Versione_0"));
+        QVERIFY(cartelle.first().endsWith("_10_Versione_0") ^
+                cartelle.last().endsWith("_10_Versione_0"));
+        QVERIFY(cartelle.first().endsWith("_11_Versione_0") ^
+                cartelle.last().endsWith("_11_Versione_0"));
         QVERIFY(cartelle.first().toUtf8().size() >= 255 - 30);
     }
 
@@ -834,7 +839,8 @@ private slots:
                          .arg(QFile::exists(percorso))
                          .arg(m_env->ui.openedFolders.size());
         };
-        m_env->ui.expectMessage("Il PDF è stato salvato in:\n" + pdf(cartella, "77017_ProspettoSX"));
+        m_env->ui.expectMessage("Il PDF è stato salvato in:\n" +
+                                pdf(cartella, "77017_ProspettoSX"));
         printing::stampaProspetto(m_env->folder.archivio(), testing::rapporti(), chiave,
                                   core::columns::ProspettoSX);
         QCOMPARE(m_env->ui.messages.last().style, 64);
@@ -1100,7 +1106,6 @@ private slots:
         QCOMPARE(m_env->ui.messages.size(), 1);
         QCOMPARE(m_env->ui.messages.first().style, 16);
     }
-
 };
 
 TELVARO_TEST(TestStampa770)

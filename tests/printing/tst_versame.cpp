@@ -191,9 +191,11 @@ private slots:
     {
         const qint32 key = Gamma;
         testing::inserisciModuli("770STerario", key, {1});
-        const std::pair<const char *, double> righe[] = {
-            {"1001", 9999999999999.99}, {"1001", 9999999999999.99}, {"1002", -999999999999999.0},
-            {"1002", 496000000000004.0}, {"1002", 0.04}};
+        const std::pair<const char *, double> righe[] = {{"1001", 9999999999999.99},
+                                                         {"1001", 9999999999999.99},
+                                                         {"1002", -999999999999999.0},
+                                                         {"1002", 496000000000004.0},
+                                                         {"1002", 0.04}};
         int line = 2;
         for (const auto &[codice, importo] : righe)
             testing::scriviRiga(m_env->folder.archivio(), "770STerario", key, 1, line++,
@@ -384,7 +386,6 @@ private slots:
         QCOMPARE(report, QStringLiteral("ElencoxMese"));
         QVERIFY(versame().isEmpty());
     }
-
 };
 
 TELVARO_TEST(TestVersame)

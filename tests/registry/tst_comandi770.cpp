@@ -559,10 +559,10 @@ private slots:
             },
         });
         click("SSC_Frontespizio");
-        QCOMPARE(valore("SELECT [CodAttivita] FROM [770Testa] WHERE [Key770] = ?",
-                        {AlfaSecondoInvio})
-                     .toString(),
-                 QStringLiteral("123456"));
+        QCOMPARE(
+            valore("SELECT [CodAttivita] FROM [770Testa] WHERE [Key770] = ?", {AlfaSecondoInvio})
+                .toString(),
+            QStringLiteral("123456"));
         QVERIFY(m_form->isVisible());
     }
 

@@ -75,8 +75,14 @@ public:
     QString certificato() const { return path(QStringLiteral("certificato.pem")); }
 
     // A file below the web root or the FTP home.
-    QString fileWeb(const QString &relative) const { return path(QStringLiteral("web/") + relative); }
-    QString fileFtp(const QString &relative) const { return path(QStringLiteral("ftp/") + relative); }
+    QString fileWeb(const QString &relative) const
+    {
+        return path(QStringLiteral("web/") + relative);
+    }
+    QString fileFtp(const QString &relative) const
+    {
+        return path(QStringLiteral("ftp/") + relative);
+    }
 
     void pubblica(const QString &file, const QByteArray &content) const
     {

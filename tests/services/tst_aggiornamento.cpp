@@ -270,7 +270,8 @@ private slots:
         ScriptedUi ui;
         services::scaricaAggiorna(m_folder->archivio());
         QCOMPARE(contenuto(m_folder->file("SITOGET.TXT")).trimmed(), QByteArray("2"));
-        QCOMPARE(contenuto(m_folder->file("Sito.txt")).trimmed(), QByteArray("\\770\\Aggiorna17.txt"));
+        QCOMPARE(contenuto(m_folder->file("Sito.txt")).trimmed(),
+                 QByteArray("\\770\\Aggiorna17.txt"));
         m_sito->pubblica(m_sito->fileWeb("Download/770/Aggiorna17.txt"), "Agg_170301,\r\n");
         services::scaricaAggiorna(m_folder->archivio());
         QCOMPARE(contenuto(m_folder->file("SITOGET.TXT")).trimmed(), QByteArray("3"));

@@ -64,8 +64,9 @@ int permessi(const QString &path)
 // Zips ZIP from COPY and is killed in the middle, as a program killed while zipping.
 int zipUcciso(const QStringList &paths)
 {
-    platform::zipOneFile(paths.value(0), paths.value(1), "CopiaDB770.mdb", "test-password",
-                         [](int) { ::raise(SIGKILL); }, true);
+    platform::zipOneFile(
+        paths.value(0), paths.value(1), "CopiaDB770.mdb", "test-password",
+        [](int) { ::raise(SIGKILL); }, true);
     return 0;
 }
 
@@ -189,9 +190,8 @@ private slots:
             QVERIFY(services::inviadatabase());
         }
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
-        const QString id = QSettings(impostazioni, QSettings::IniFormat)
-                               .value("installazione/id")
-                               .toString();
+        const QString id =
+            QSettings(impostazioni, QSettings::IniFormat).value("installazione/id").toString();
         QVERIFY(services::nomeSicuro(id));
         QVERIFY(id != "ufficio-a");
         QCOMPARE(permessi(impostazioni), 0600); // the settings hold the database password

@@ -159,7 +159,8 @@ private slots:
         QTest::newRow("due") << QVariant(2) << QVariant(1) << QVariant("avviso") << true;
         QTest::newRow("shown enough") << QVariant(2) << QVariant(2) << QVariant("avviso") << false;
         QTest::newRow("0 times") << QVariant(0) << QVariant(0) << QVariant("avviso") << false;
-        QTest::newRow("text Null: an empty box") << QVariant(1) << QVariant(0) << QVariant() << true;
+        QTest::newRow("text Null: an empty box")
+            << QVariant(1) << QVariant(0) << QVariant() << true;
     }
     void showings()
     {
@@ -187,9 +188,8 @@ private slots:
         services::mostraMessaggio(m_folder->archivio());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         // The box that the program shows for it: the tags are text, nothing to click.
-        const platform::MessageBox box = platform::creaMessageBox(ui.messages.first().text,
-                                                                  ui.messages.first().style,
-                                                                  ui.messages.first().title);
+        const platform::MessageBox box = platform::creaMessageBox(
+            ui.messages.first().text, ui.messages.first().style, ui.messages.first().title);
         const auto *label = box.box->findChild<QLabel *>("qt_msgbox_label");
         QVERIFY(label);
         QCOMPARE(label->text(), testo);

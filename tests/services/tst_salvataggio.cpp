@@ -82,9 +82,9 @@ services::FileSalvataggio fileIn(const QString &folder)
 int salvaFileNelFiglio(const QStringList &paths)
 {
     try {
-        services::salvaFile({paths.value(0), paths.value(1), paths.value(2), paths.value(3),
-                             paths.value(4)},
-                            [](int) {});
+        services::salvaFile(
+            {paths.value(0), paths.value(1), paths.value(2), paths.value(3), paths.value(4)},
+            [](int) {});
     } catch (...) {
         return 2;
     }
@@ -143,11 +143,9 @@ class AltraIstanza : public QThread
 public:
     explicit AltraIstanza(const QString &archivio)
         : m_archivio(archivio)
-    {}
-    ~AltraIstanza() override
     {
-        ferma();
     }
+    ~AltraIstanza() override { ferma(); }
 
     void ferma()
     {
@@ -178,8 +176,7 @@ protected:
         } // as a clerk who starts again after the in-use words
         sqlite3 *db = nullptr;
         if (sqlite3_open_v2(QFile::encodeName(m_archivio).constData(), &db, SQLITE_OPEN_READWRITE,
-                            nullptr)
-            != SQLITE_OK) {
+                            nullptr) != SQLITE_OK) {
             std::lock_guard lock(m_mutex);
             m_errori << QString::fromUtf8(sqlite3_errmsg(db));
             sqlite3_close(db);
@@ -187,8 +184,8 @@ protected:
         }
         sqlite3_busy_timeout(db, 2000);
         for (int valore = 1; !m_fine; ++valore) {
-            const QByteArray sql = "INSERT INTO [scritture] ([valore]) VALUES ("
-                                   + QByteArray::number(valore) + ")";
+            const QByteArray sql =
+                "INSERT INTO [scritture] ([valore]) VALUES (" + QByteArray::number(valore) + ")";
             const int rc = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
             {
                 std::lock_guard lock(m_mutex);
@@ -282,7 +279,8 @@ private slots:
         services::ruotaCopie(f);
         QString found;
         for (const QString &slot : slotFiles)
-            found += QFile::exists(slot) ? QString::fromLatin1(contenuto(slot)) : QStringLiteral("-");
+            found +=
+                QFile::exists(slot) ? QString::fromLatin1(contenuto(slot)) : QStringLiteral("-");
         QCOMPARE(found, after);
     }
 
@@ -308,14 +306,15 @@ private slots:
             QVERIFY2(archivioIntegro(file, count), qPrintable(file));
         QCOMPARE(contenuto(f.slotB), QByteArray("copia precedente"));
         // The working copy holds what the archive holds: its owner's only, as the archive.
-        const auto altri = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther |
-                           QFile::WriteOther;
+        const auto altri =
+            QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
         QCOMPARE(QFile::permissions(f.compatto) & altri, QFile::Permissions());
         for (int i = 1; i <= 5; ++i) {
             auto *mark = window.findChild<QLabel *>(QStringLiteral("sma(%1)").arg(i));
             QVERIFY(mark && mark->isVisible());
         }
-        QCOMPARE(window.findChild<QLabel *>("dici(3)")->text(), QStringLiteral("Controllo perdita record "));
+        QCOMPARE(window.findChild<QLabel *>("dici(3)")->text(),
+                 QStringLiteral("Controllo perdita record "));
     }
 
     // An archive reached through a link (a shared folder's file linked into the data folder):
@@ -373,8 +372,10 @@ private slots:
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("step");
-        QTest::newRow("missing Salvo folder") << "salvo" << "Compattamento database";
-        QTest::newRow("damaged archive") << "damaged" << "Controllo validità tabelle";
+        QTest::newRow("missing Salvo folder") << "salvo"
+                                              << "Compattamento database";
+        QTest::newRow("damaged archive") << "damaged"
+                                         << "Controllo validità tabelle";
     }
     void failureLeavesEverythingAsItWas()
     {
@@ -462,7 +463,8 @@ private slots:
         other.openOrCreate(m_folder->databasePath());
         core::db::exec(other, "BEGIN EXCLUSIVE");
         ScriptedUi ui;
-        ui.expectMessage("Il Database in uso: " + m_folder->dataFolder() + "  risulta essere aperto.\r\n");
+        ui.expectMessage("Il Database in uso: " + m_folder->dataFolder() +
+                         "  risulta essere aperto.\r\n");
         services::SerSaveDB window(m_folder->archivio());
         QVERIFY(!window.salvaDatabase());
         QVERIFY(platform::programEnding());

@@ -22,11 +22,13 @@ using testing::ScriptedUi;
 
 namespace {
 
-const QStringList kSvuotate{"770STerario", "770STregioni", "770SVcomuni", "770SX", "770SY",
-                            "770Testa", "TelematicoDettaglio", "TelematicoTestata"};
-const QString kSvuota = "ATTENZIONE! Questo comando cancella tutti i 770 esistenti in archivio!\r\n\r\n"
-                        "Utilizzarlo solo se si vuole ripetere l'importazione dati per il 770!!\r\n\r\n"
-                        "Confermi la cancellazione?";
+const QStringList kSvuotate{
+    "770STerario", "770STregioni", "770SVcomuni",         "770SX",
+    "770SY",       "770Testa",     "TelematicoDettaglio", "TelematicoTestata"};
+const QString kSvuota =
+    "ATTENZIONE! Questo comando cancella tutti i 770 esistenti in archivio!\r\n\r\n"
+    "Utilizzarlo solo se si vuole ripetere l'importazione dati per il 770!!\r\n\r\n"
+    "Confermi la cancellazione?";
 
 qint64 righe(const core::Archivio &archivio, const QString &table)
 {
@@ -73,9 +75,9 @@ private slots:
     {
         QCOMPARE(m_screen->windowTitle(), masterdata::testoTitolo("Servizi"));
         const QList<std::pair<const char *, const char *>> buttons{
-            {"cmdAgg770", "Agg. 770"},        {"cmdAssistenza", "Tele Assistenza"},
-            {"cmdSalvadb", "Salva DB"},       {"cmdInviaDBSito", "Invia DB Sito"},
-            {"cmdNull", "Elimin. Null"},      {"cmdSvuota", "Svuota DB"}};
+            {"cmdAgg770", "Agg. 770"},   {"cmdAssistenza", "Tele Assistenza"},
+            {"cmdSalvadb", "Salva DB"},  {"cmdInviaDBSito", "Invia DB Sito"},
+            {"cmdNull", "Elimin. Null"}, {"cmdSvuota", "Svuota DB"}};
         for (const auto &[name, caption] : buttons) {
             auto *button = m_screen->findChild<QPushButton *>(name);
             QVERIFY2(button && button->isVisible(), name);
@@ -89,8 +91,10 @@ private slots:
         QTest::addColumn<int>("confirm");
         QTest::addColumn<int>("intermediaries");
         QTest::newRow("refused") << int(platform::vbNo) << 0;
-        QTest::newRow("confirmed, intermediaries kept") << int(platform::vbYes) << int(platform::vbNo);
-        QTest::newRow("confirmed, intermediaries too") << int(platform::vbYes) << int(platform::vbYes);
+        QTest::newRow("confirmed, intermediaries kept")
+            << int(platform::vbYes) << int(platform::vbNo);
+        QTest::newRow("confirmed, intermediaries too")
+            << int(platform::vbYes) << int(platform::vbYes);
     }
     void emptyingTheArchive()
     {
@@ -102,7 +106,8 @@ private slots:
         ScriptedUi ui;
         ui.expectMessage(kSvuota, confirm);
         if (confirm == platform::vbYes) {
-            ui.expectMessage("Vuoi cancellare anche i fornitori inseriti nel dbase!", intermediaries);
+            ui.expectMessage("Vuoi cancellare anche i fornitori inseriti nel dbase!",
+                             intermediaries);
             ui.expectMessage("Svuotamento archivio eseguito!");
         } else {
             ui.expectMessage("Comando annullato!!");

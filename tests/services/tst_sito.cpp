@@ -72,8 +72,8 @@ private slots:
     void incompleteDownloadsStoreNothing()
     {
         QFETCH(QString, path);
-        const QString url = path.isEmpty() ? QStringLiteral("http://127.0.0.1:9/x")
-                                           : m_sito->web() + path;
+        const QString url =
+            path.isEmpty() ? QStringLiteral("http://127.0.0.1:9/x") : m_sito->web() + path;
         const QString fresh = m_folder->file("nuovo.txt");
         QVERIFY(!services::DownloadFile(url, fresh));
         QVERIFY(!QFile::exists(fresh));
@@ -90,9 +90,9 @@ private slots:
 
     void downloadsBeyondTheirLimitAreRefused_data()
     {
-        QTest::addColumn<bool>("ftp");      // else a text of the site over HTTP
+        QTest::addColumn<bool>("ftp"); // else a text of the site over HTTP
         QTest::addColumn<qint64>("size");
-        QTest::addColumn<qint64>("limit");  // for FTP; HTTP texts have theirs
+        QTest::addColumn<qint64>("limit"); // for FTP; HTTP texts have theirs
         QTest::addColumn<bool>("stored");
         const qint64 testi = platform::kMaxTextBytes;
         QTest::newRow("text at the limit") << false << testi << qint64(0) << true;
@@ -111,9 +111,9 @@ private slots:
         if (ftp) {
             services::leggiDatiFTP();
             m_sito->pubblica(m_sito->fileFtp("Download/grande.bin"), data);
-            const platform::Transfer t = platform::ftpDownload(
-                m_sito->ftp() + "/Download/grande.bin", services::utenteFTP(),
-                services::passwordFTP(), local, limit);
+            const platform::Transfer t =
+                platform::ftpDownload(m_sito->ftp() + "/Download/grande.bin", services::utenteFTP(),
+                                      services::passwordFTP(), local, limit);
             QCOMPARE(t.ok, stored);
             if (!stored)
                 QVERIFY2(t.error.contains("limit"), qPrintable(t.error));

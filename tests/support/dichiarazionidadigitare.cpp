@@ -11,8 +11,9 @@ void dichiarazioniDaDigitare(qint32 ditta, qint32 persona)
     inserisciDichiarazione(persona, 0, "VRDLCU70C05H501X", "P", "", "VERDI", "LUCA");
     inserisciModuloSY(ditta, 1);
     inserisciModuloRiparato("770SX", ditta, 1, {{"SX047005", 7.0}});
-    inserisciModuloRiparato("770STerario", persona, 1,
-                            {{"ST002001", "052016"}, {"ST002007", 100.0}, {"ST002014", "16062016"}});
+    inserisciModuloRiparato(
+        "770STerario", persona, 1,
+        {{"ST002001", "052016"}, {"ST002007", 100.0}, {"ST002014", "16062016"}});
 }
 
 } // namespace testing

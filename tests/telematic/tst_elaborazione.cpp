@@ -524,9 +524,8 @@ private slots:
             << "casella 17 (rapLegaCodFisc): codice fiscale \"RPPLGL 70A01 H50\" non valido";
         QTest::newRow("CR LF in the name") << "Denominazione" << QStringLiteral("OMEGA\r\nSRL")
                                            << "casella 3 (Denominazione): carattere di controllo";
-        QTest::newRow("NUL in the name")
-            << "Denominazione" << QString::fromUtf16(u"OMEGA\0SRL", 10)
-            << "casella 3 (Denominazione): carattere di controllo";
+        QTest::newRow("NUL in the name") << "Denominazione" << QString::fromUtf16(u"OMEGA\0SRL", 10)
+                                         << "casella 3 (Denominazione): carattere di controllo";
     }
     void dittaConValoreRifiutatoNonElaborata()
     {

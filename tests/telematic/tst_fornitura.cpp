@@ -364,7 +364,8 @@ private slots:
         if (cfIntermediario != CfCaf)
             fornitore(archivio(), 2, "C", cfIntermediario, "CAF SUD", "124");
         try {
-            scriviFileTelematico(archivio(), m_path, colonna.isEmpty() ? QList<qint32>{1, 2} : QList<qint32>{key},
+            scriviFileTelematico(archivio(), m_path,
+                                 colonna.isEmpty() ? QList<qint32>{1, 2} : QList<qint32>{key},
                                  {"10", 0, cfIntermediario, QDate(2017, 6, 30)}, software);
             QFAIL("the supply was written");
         } catch (const ErroreTelematico &e) {
@@ -568,23 +569,29 @@ private slots:
         QTest::addColumn<QString>("colonna");
         QTest::addColumn<QVariant>("dato");
         QTest::addColumn<QString>("atteso"); // what the refusal says, after the declaration
-        QTest::newRow("a period of 2017") << "770STerario" << "ST002001" << QVariant("012017")
-                                          << "(ST002001): periodo \"012017\" fuori";
-        QTest::newRow("a period of 2015") << "770STerario" << "ST002001" << QVariant("122015")
-                                          << "(ST002001): periodo \"122015\" fuori";
+        QTest::newRow("a period of 2017")
+            << "770STerario"
+            << "ST002001" << QVariant("012017") << "(ST002001): periodo \"012017\" fuori";
+        QTest::newRow("a period of 2015")
+            << "770STerario"
+            << "ST002001" << QVariant("122015") << "(ST002001): periodo \"122015\" fuori";
         QTest::newRow("an amount paid without its payment date")
-            << "770STerario" << "ST002014" << QVariant("")
-            << "(ST002007): Trovato un importo versato senza data";
+            << "770STerario"
+            << "ST002014" << QVariant("") << "(ST002007): Trovato un importo versato senza data";
         QTest::newRow("a line without its period")
-            << "770STerario" << "ST003002" << QVariant(99.0)
+            << "770STerario"
+            << "ST003002" << QVariant(99.0)
             << "(ST003001): Manca il periodo di riferimento nel rigo ST3!";
         QTest::newRow("a payment date AB")
-            << "770STerario" << "ST002014" << QVariant("AB") << "(ST002014): data \"AB\" inesistente";
+            << "770STerario"
+            << "ST002014" << QVariant("AB") << "(ST002014): data \"AB\" inesistente";
         QTest::newRow("a lower-case fiscal code")
-            << "770Testa" << "rapLegaCodFisc" << QVariant("rpplgl70a01h501x")
+            << "770Testa"
+            << "rapLegaCodFisc" << QVariant("rpplgl70a01h501x")
             << "casella 17 (rapLegaCodFisc): codice fiscale \"rpplgl70a01h501x\" non valido";
         QTest::newRow("a region code of 25")
-            << "770STregioni" << "ST014013" << QVariant(25) << "(ST014013): \"25\" non è un numero da 0 a 21";
+            << "770STregioni"
+            << "ST014013" << QVariant(25) << "(ST014013): \"25\" non è un numero da 0 a 21";
     }
     void declarationsThePagesRefuseAreLeftOut()
     {

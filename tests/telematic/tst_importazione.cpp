@@ -180,18 +180,26 @@ private slots:
         QTest::addColumn<Campi>("campi");
         QTest::addColumn<QString>("colonna");
         QTest::addColumn<QString>("atteso");
-        QTest::newRow("person: Tipodit P") << Campi{{"Cognome", "ROSSI"}} << "Tipodit" << "P";
-        QTest::newRow("company: Tipodit S")
-            << Campi{{"Denominazione", "ALFA SRL"}} << "Tipodit" << "S";
-        QTest::newRow("blank signature is 1") << Campi{} << "firmaDichiarante" << "1";
-        QTest::newRow("blank date") << Campi{} << "DataNasc" << "00000000";
-        QTest::newRow("blank CAF code") << Campi{} << "codFiscCAF" << "00000000000";
-        QTest::newRow("blank Conferma is one blank") << Campi{} << "Conferma" << " ";
+        QTest::newRow("person: Tipodit P") << Campi{{"Cognome", "ROSSI"}} << "Tipodit"
+                                           << "P";
+        QTest::newRow("company: Tipodit S") << Campi{{"Denominazione", "ALFA SRL"}} << "Tipodit"
+                                            << "S";
+        QTest::newRow("blank signature is 1") << Campi{} << "firmaDichiarante"
+                                              << "1";
+        QTest::newRow("blank date") << Campi{} << "DataNasc"
+                                    << "00000000";
+        QTest::newRow("blank CAF code") << Campi{} << "codFiscCAF"
+                                        << "00000000000";
+        QTest::newRow("blank Conferma is one blank") << Campi{} << "Conferma"
+                                                     << " ";
         QTest::newRow("particular situation 05 is 0")
-            << Campi{{"situazioniParticolari", "5"}} << "situazioniParticolari" << "0";
+            << Campi{{"situazioniParticolari", "5"}} << "situazioniParticolari"
+            << "0";
         QTest::newRow("other withholdings are 0")
-            << Campi{{"casellaAltreRitenute", "1"}} << "AltreRitenute" << "0";
-        QTest::newRow("a field as read") << Campi{{"Email", "A@B.IT"}} << "Email" << "A@B.IT";
+            << Campi{{"casellaAltreRitenute", "1"}} << "AltreRitenute"
+            << "0";
+        QTest::newRow("a field as read") << Campi{{"Email", "A@B.IT"}} << "Email"
+                                         << "A@B.IT";
     }
     void campiRecordB()
     {
@@ -337,14 +345,30 @@ private slots:
         QTest::addColumn<QString>("dato");
         QTest::addColumn<QString>("tabella");
         QTest::addColumn<int>("modulo");
-        QTest::newRow("ST line 14 goes to ST Regioni")
-            << 'D' << "00000000" << "ST014001" << "012016" << "770STregioni" << 1;
-        QTest::newRow("ST line 13 goes to ST Erario")
-            << 'D' << "00000002" << "ST013001" << "122016" << "770STerario" << 2;
-        QTest::newRow("SV") << 'D' << "       3" << "SV002001" << "032016" << "770SVcomuni" << 3;
-        QTest::newRow("SX") << 'D' << "00000001" << "SX004006" << "1500,5" << "770SX" << 1;
-        QTest::newRow("SX with a blank first slot") << 'D' << "00000001" << "" << "" << "770SX" << 1;
-        QTest::newRow("SY in an I record") << 'I' << "00000004" << "SY016001" << "X" << "770SY" << 4;
+        QTest::newRow("ST line 14 goes to ST Regioni") << 'D' << "00000000"
+                                                       << "ST014001"
+                                                       << "012016"
+                                                       << "770STregioni" << 1;
+        QTest::newRow("ST line 13 goes to ST Erario") << 'D' << "00000002"
+                                                      << "ST013001"
+                                                      << "122016"
+                                                      << "770STerario" << 2;
+        QTest::newRow("SV") << 'D' << "       3"
+                            << "SV002001"
+                            << "032016"
+                            << "770SVcomuni" << 3;
+        QTest::newRow("SX") << 'D' << "00000001"
+                            << "SX004006"
+                            << "1500,5"
+                            << "770SX" << 1;
+        QTest::newRow("SX with a blank first slot") << 'D' << "00000001"
+                                                    << ""
+                                                    << ""
+                                                    << "770SX" << 1;
+        QTest::newRow("SY in an I record") << 'I' << "00000004"
+                                           << "SY016001"
+                                           << "X"
+                                           << "770SY" << 4;
     }
     void tabelleRecordD()
     {
@@ -362,7 +386,8 @@ private slots:
                                importatest::recordD(CfAlfa, progr, slot, tipo), recordZ()});
         QVERIFY2(messaggi.isEmpty(), qPrintable(messaggi.join('|')));
         QCOMPARE(valore("SELECT count(*) FROM [" + tabella + "]").toInt(), 1);
-        QCOMPARE(valore("SELECT [Modulo] FROM [" + tabella + "] WHERE [Key770] = 1").toInt(), modulo);
+        QCOMPARE(valore("SELECT [Modulo] FROM [" + tabella + "] WHERE [Key770] = 1").toInt(),
+                 modulo);
         if (!codice.isEmpty()) {
             const QVariant letto = valore("SELECT [" + codice + "] FROM [" + tabella + "]");
             const auto numero = declaration::supply::numeroDaTesto(dato);
@@ -826,11 +851,12 @@ private slots:
         QTest::addColumn<QByteArray>("moduli");
         QTest::addColumn<QString>("importate"); // period:withheld of lines 2 and 3, by module
         QTest::addColumn<bool>("lasciate");     // the tidy leaves the rows as written
-        QTest::newRow("same month, larger amount first")
-            << recordD(CfAlfa, "00000001",
-                       {{"ST002001", "012016"}, {"ST002002", "9,5"}, {"ST003001", "012016"},
-                        {"ST003002", "1,5"}})
-            << "012016:1.5 012016:9.5" << true;
+        QTest::newRow("same month, larger amount first") << recordD(CfAlfa, "00000001",
+                                                                    {{"ST002001", "012016"},
+                                                                     {"ST002002", "9,5"},
+                                                                     {"ST003001", "012016"},
+                                                                     {"ST003002", "1,5"}})
+                                                         << "012016:1.5 012016:9.5" << true;
         QTest::newRow("later month first, a line between empty")
             << recordD(CfAlfa, "00000001",
                        {{"ST002001", "022016"},
@@ -1075,7 +1101,8 @@ private slots:
         QTest::addColumn<QList<QByteArray>>("ditta");
         QTest::addColumn<QString>("atteso");
         const QByteArray b = recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}});
-        const QByteArray d = recordD(CfAlfa, "00000001", {{"SX031001", "NOTA"}, {"SX004006", "1,5"}});
+        const QByteArray d =
+            recordD(CfAlfa, "00000001", {{"SX031001", "NOTA"}, {"SX004006", "1,5"}});
         QTest::newRow("no fiscal code")
             << QList<QByteArray>{recordB("", {{"Denominazione", "ALFA SRL"}}),
                                  recordD("", "00000001", {{"SX004006", "1,5"}})}
@@ -1127,8 +1154,8 @@ private slots:
             recordB(CfAlfa, {{"Denominazione", "ALFA CORRETTIVA"}, {"DichiarCorrett", "1"}});
         const QByteArray i =
             recordB(CfAlfa, {{"Denominazione", "ALFA INTEGRATIVA"}, {"DichiarIntegr", "1"}});
-        const QList<QList<QByteArray>> importazioni{{c}, {o, c, i}, {o, c, i}, {c, o, i},
-                                                    {i, c, o}, {c}, {o}};
+        const QList<QList<QByteArray>> importazioni{{c},       {o, c, i}, {o, c, i}, {c, o, i},
+                                                    {i, c, o}, {c},       {o}};
         const QList<int> dichiarazioni{1, 3, 3, 3, 3, 3, 3};
         for (qsizetype n = 0; n < importazioni.size(); ++n) {
             const QStringList messaggi =
@@ -1139,9 +1166,8 @@ private slots:
         }
         // The corrective imported alone is a later sending; each kind keeps its number.
         QCOMPARE(invii(CfAlfa), (QList<int>{0, 1, 2}));
-        for (const auto &[nome, invio] :
-             QList<QPair<QString, int>>{{"ALFA ORDINARIA", 0}, {"ALFA CORRETTIVA", 1},
-                                        {"ALFA INTEGRATIVA", 2}})
+        for (const auto &[nome, invio] : QList<QPair<QString, int>>{
+                 {"ALFA ORDINARIA", 0}, {"ALFA CORRETTIVA", 1}, {"ALFA INTEGRATIVA", 2}})
             QCOMPARE(valore("SELECT [NumInvio] FROM [770Testa] WHERE [Denominazione] = ?", {nome})
                          .toInt(),
                      invio);
@@ -1157,9 +1183,8 @@ private slots:
     {
         const QString cf = QStringLiteral("MNCLSN44M28L781E");
         testing::inserisciDichiarazione(1, 0, cf, "P", " ", "MANCINI", "ALESSANDRO");
-        const QByteArray b =
-            conBytes(recordB(cf, {{"Cognome", "MANCINI"}, {"Nome", "ALESSANDRO"}}), 2,
-                     cf.toLower().toLatin1());
+        const QByteArray b = conBytes(recordB(cf, {{"Cognome", "MANCINI"}, {"Nome", "ALESSANDRO"}}),
+                                      2, cf.toLower().toLatin1());
         const QByteArray inca = "rssmra80a01h501u"; // codFiscInca at 1715
         declaration::supply::EsitoImportazione esito;
         QStringList messaggi = importa(
@@ -1523,18 +1548,18 @@ private slots:
         QTest::newRow("representative's sex Q")
             << b(societa, {{"rapLegaSesso", "Q"}})
             << QStringList{"rapLegaSesso", "\"Q\"", "(record num. 2)"};
-        QTest::newRow("commitment 5") << b(societa, {{"impegnotrasm", "5"}})
-                                      << QStringList{"impegnotrasm", "\"5\""};
-        QTest::newRow("born in 1700") << b(persona, {{"DataNasc", "01011700"}})
-                                      << QStringList{"DataNasc", "\"01011700\""};
-        QTest::newRow("correttiva mark 2") << b(societa, {{"DichiarCorrett", "2"}})
-                                           << QStringList{"DichiarCorrett", "\"2\""};
+        QTest::newRow("commitment 5")
+            << b(societa, {{"impegnotrasm", "5"}}) << QStringList{"impegnotrasm", "\"5\""};
+        QTest::newRow("born in 1700")
+            << b(persona, {{"DataNasc", "01011700"}}) << QStringList{"DataNasc", "\"01011700\""};
+        QTest::newRow("correttiva mark 2")
+            << b(societa, {{"DichiarCorrett", "2"}}) << QStringList{"DichiarCorrett", "\"2\""};
         QTest::newRow("prospetto box 2") << b(societa, {{"CasellaProspettoST", "2"}})
                                          << QStringList{"CasellaProspettoST", "\"2\""};
-        QTest::newRow("TipoSostituto 5") << b(societa, {{"TipoSostituto", "5"}})
-                                         << QStringList{"TipoSostituto", "\"5\""};
-        QTest::newRow("EventiEccez 12") << b(societa, {{"EventiEccez", "12"}})
-                                        << QStringList{"EventiEccez", "\"12\""};
+        QTest::newRow("TipoSostituto 5")
+            << b(societa, {{"TipoSostituto", "5"}}) << QStringList{"TipoSostituto", "\"5\""};
+        QTest::newRow("EventiEccez 12")
+            << b(societa, {{"EventiEccez", "12"}}) << QStringList{"EventiEccez", "\"12\""};
         QTest::newRow("a municipality of 29 characters where the box holds 16")
             << b(societa, {{"rapLegaComEstero", "SAN GIOVANNI IN PERSICETO BOL"}})
             << QStringList{"rapLegaComEstero", "SAN GIOVANNI IN PERSICETO BOL"};
@@ -1556,10 +1581,8 @@ private slots:
         EsitoImportazione esito;
         const QStringList messaggi = importaBytes(m_folder->file("ditta.txt"), contenuto, &esito);
         QCOMPARE(messaggi.size(), 1);
-        const QString riga = messaggi.at(0)
-                                 .split("\r\n")
-                                 .filter(QRegularExpression("^\\d+ con "))
-                                 .value(0);
+        const QString riga =
+            messaggi.at(0).split("\r\n").filter(QRegularExpression("^\\d+ con ")).value(0);
         for (const QString &parte : parti)
             QVERIFY2(riga.contains(parte), qPrintable(messaggi.at(0)));
         QCOMPARE(esito.ditteRifiutate, 1);
@@ -1573,27 +1596,26 @@ private slots:
     // What the pages keep in capitals, or without blanks, is stored so, whatever the file holds.
     void valoriComeLiTieneLaPagina()
     {
-        const QByteArray persona =
-            conCampi(recordB(CfRossi), {{"Cognome", "rossi"},
-                                        {"Nome", "mario"},
-                                        {"ComuneNasc", "torino"},
-                                        {"ProvNasc", "to"},
-                                        {"Telefono", "011 abc"}});
+        const QByteArray persona = conCampi(recordB(CfRossi), {{"Cognome", "rossi"},
+                                                               {"Nome", "mario"},
+                                                               {"ComuneNasc", "torino"},
+                                                               {"ProvNasc", "to"},
+                                                               {"Telefono", "011 abc"}});
         const QByteArray societa =
             conCampi(recordB(CfAlfa), {{"Denominazione", "alfa srl"}, {"rapLegaCogn", "bianchi"}});
-        QStringList messaggi = importa(
-            *inProva, {recordA(), persona,
-                       recordD(CfRossi, "00000001",
-                               {{"ST002001", "012016"},
-                                {"ST002002", "5"},
-                                {"ST002010", "nota"},
-                                {"ST002011", "104e"}}),
-                       recordD(CfRossi, "00000002",
-                                {{"SY016001", "lopez"},
-                                 {"SY016006", QStringLiteral("new york città")},
-                                 {"SY016009", "a"}},
-                                'I'),
-                       societa, recordZ()});
+        QStringList messaggi =
+            importa(*inProva, {recordA(), persona,
+                               recordD(CfRossi, "00000001",
+                                       {{"ST002001", "012016"},
+                                        {"ST002002", "5"},
+                                        {"ST002010", "nota"},
+                                        {"ST002011", "104e"}}),
+                               recordD(CfRossi, "00000002",
+                                       {{"SY016001", "lopez"},
+                                        {"SY016006", QStringLiteral("new york città")},
+                                        {"SY016009", "a"}},
+                                       'I'),
+                               societa, recordZ()});
         QVERIFY2(messaggi.isEmpty(), qPrintable(messaggi.join('|')));
         const auto testa = [](const QString &cf, const QString &colonna) {
             return valore("SELECT [" + colonna + "] FROM [770Testa] WHERE [CodFiscDichiarante] = ?",
@@ -1651,367 +1673,372 @@ private slots:
             QCOMPARE(righe(tabella, 1), 0);
         QCOMPARE(chiavi(CfRossi), QList<qint32>{2});
         QCOMPARE(valore("SELECT [SX004006] FROM [770SX] WHERE [Key770] = 2").toDouble(), 5.5);
-}
-
-// A firm that the file holds more than once (the same, with another amount, its code in lower
-// case or right-aligned) is named in the summary with what was done with each copy; of a file
-// refused whole (here without its record Z) nothing was kept: the copies are named by their
-// records alone, and every firm and record read counts as not imported.
-void dittaRipetuta_data()
-{
-    QTest::addColumn<bool>("conZ");
-    QTest::addColumn<QString>("copie");
-    QTest::newRow("a file kept")
-        << true
-        << "\r\nDitte presenti più volte nel file:\r\n"
-           "01234567890 (2 volte: record num. 2 importato come invio 0, al posto di quello in "
-           "archivio; record num. 5 importato come invio 1, aggiunto all'archivio)\r\n"
-           "RSSMRA80A01H501U (2 volte: record num. 4 importato come invio 0, aggiunto "
-           "all'archivio; record num. 7 non importato)";
-    QTest::newRow("a file refused whole")
-        << false
-        << "\r\nDitte presenti più volte nel file:\r\n"
-           "01234567890 (2 volte: record num. 2; record num. 5)\r\n"
-           "RSSMRA80A01H501U (2 volte: record num. 4; record num. 7)";
-}
-void dittaRipetuta()
-{
-    QFETCH(bool, conZ);
-    QFETCH(QString, copie);
-    testing::inserisciDichiarazione(1, 0, CfAlfa, "S", "ALFA VECCHIA");
-    const QByteArray alfa = recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}});
-    EsitoImportazione esito;
-    const QStringList messaggi = importaBytes(
-        m_folder->file("ripetuta.txt"),
-        recordA() + alfa + recordD(CfAlfa, "00000001", {{"SX004006", "1,5"}}) +
-            recordB(CfRossi, {{"Cognome", "ROSSI"}}) +
-            conBytes(alfa, 2, QByteArray("     ") + CfAlfa.toLatin1()) +
-            recordD(CfAlfa, "00000002", {{"SX004006", "2,5"}}) +
-            conBytes(recordB(CfRossi.toLower(), {{"Cognome", "ROSSI"}}), 1737, "31022017") +
-            (conZ ? recordZ() : QByteArray()),
-        &esito);
-    QCOMPARE(messaggi.size(), 1);
-    QVERIFY2(messaggi.at(0).contains(copie), qPrintable(messaggi.at(0)));
-    QCOMPARE(esito.ditteRipetute, 2);
-    QCOMPARE(esito.recordLetti, conZ ? 8 : 7);
-    if (conZ) {
-        QCOMPARE(esito.ditteImportate, 3);
-        QCOMPARE(invii(CfAlfa), (QList<int>{0, 1}));
-    } else {
-        QCOMPARE(esito.ditteImportate, 0);
-        QCOMPARE(esito.ditteRifiutate, 4);
-        QCOMPARE(esito.recordScartati, 7);
-        QCOMPARE(invii(CfAlfa), (QList<int>{0}));
     }
-}
 
-// The tidy of a tool's import keeps the file's choice of refund or compensation, and SX1
-// column 3 as the file holds it; asked, the default answer sends the credit to compensation.
-// Either way it says how many declarations the SX computation changed.
-void sceltaSXDelFile_data()
-{
-    QTest::addColumn<int>("scelta");
-    QTest::addColumn<double>("compensazione");
-    QTest::addColumn<double>("rimborso");
-    QTest::addColumn<int>("cambiate");
-    QTest::newRow("kept as the file holds it") << int(SceltaSX::ComeNelFile) << 0.0 << 100.0 << 0;
-    QTest::newRow("asked, default answers") << int(SceltaSX::Chiedi) << 100.0 << 0.0 << 1;
-}
-void sceltaSXDelFile()
-{
-    QFETCH(int, scelta);
-    QFETCH(double, compensazione);
-    QFETCH(double, rimborso);
-    QFETCH(int, cambiate);
-    EsitoImportazione esito;
-    const QStringList messaggi = importaBytes(
-        m_folder->file("sx.txt"),
-        recordA() + recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}}) +
-            recordD(CfAlfa, "00000001",
-                    {{"SX001001", "100"}, {"SX004003", "100"}, {"SX004007", "100"}}) +
-            recordB(CfRossi, {{"Cognome", "ROSSI"}}) +
-            recordD(
-                CfRossi, "00000001",
-                {{"SX001001", "50"}, {"SX004003", "50"}, {"SX004006", "50"}, {"SX032002", "50"}}) +
-            recordZ(),
-        &esito, CelleVuote::ComeRipristino);
-    QVERIFY2(messaggi.isEmpty(), qPrintable(messaggi.join('|')));
-    QStringList domande;
-    const qint32 cambiateDalCalcolo = declaration::supply::riordinaDopoImportazione(
-        *inProva, declaration::Domande{[&](const platform::Domanda &d) {
-            domande << d.testo;
-            return platform::Risposta{platform::vbNo, false};
-        }},
-        esito, SceltaSX(scelta));
-    QCOMPARE(domande.isEmpty(), scelta == int(SceltaSX::ComeNelFile));
-    QCOMPARE(valore("SELECT [SX004006] FROM [770SX] WHERE [Key770] = 1").toDouble(), compensazione);
-    QCOMPARE(valore("SELECT [SX004007] FROM [770SX] WHERE [Key770] = 1").toDouble(), rimborso);
-    QCOMPARE(valore("SELECT [SX004006] FROM [770SX] WHERE [Key770] = 2").toDouble(), 50.0);
-    QCOMPARE(int(cambiateDalCalcolo), cambiate);
-}
-
-// A file whose first record is no record A is refused at its first record, whatever its
-// size: the rest is not read.
-void primoRecordNonA_data()
-{
-    QTest::addColumn<QByteArray>("inizio");
-    QTest::addColumn<QString>("motivo");
-    QTest::newRow("zero bytes") << QByteArray(declaration::supply::LunghezzaRecord, '\0')
-                                << "di tipo 0x00, al byte 1";
-    QTest::newRow("a record B") << recordB(CfAlfa) << "di tipo \"B\", al byte 1";
-    QTest::newRow("a record A without CR LF")
-        << conBytes(recordA(), declaration::supply::LunghezzaRecord - 1, "  ")
-        << "senza CR LF finale, ai byte 1899 e 1900";
-}
-void primoRecordNonA()
-{
-    QFETCH(QByteArray, inizio);
-    QFETCH(QString, motivo);
-    const QString path = m_folder->file("grande.txt");
+    // A firm that the file holds more than once (the same, with another amount, its code in lower
+    // case or right-aligned) is named in the summary with what was done with each copy; of a file
+    // refused whole (here without its record Z) nothing was kept: the copies are named by their
+    // records alone, and every firm and record read counts as not imported.
+    void dittaRipetuta_data()
     {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(inizio), inizio.size());
-        // A large file that holds nothing past its first record takes no room on disk.
-        QVERIFY(file.resize(qint64(declaration::supply::LunghezzaRecord) * 1000000));
+        QTest::addColumn<bool>("conZ");
+        QTest::addColumn<QString>("copie");
+        QTest::newRow("a file kept")
+            << true
+            << "\r\nDitte presenti più volte nel file:\r\n"
+               "01234567890 (2 volte: record num. 2 importato come invio 0, al posto di quello in "
+               "archivio; record num. 5 importato come invio 1, aggiunto all'archivio)\r\n"
+               "RSSMRA80A01H501U (2 volte: record num. 4 importato come invio 0, aggiunto "
+               "all'archivio; record num. 7 non importato)";
+        QTest::newRow("a file refused whole")
+            << false
+            << "\r\nDitte presenti più volte nel file:\r\n"
+               "01234567890 (2 volte: record num. 2; record num. 5)\r\n"
+               "RSSMRA80A01H501U (2 volte: record num. 4; record num. 7)";
     }
-    QStringList messaggi;
-    qint64 passi = 0;
-    const EsitoImportazione esito = importaFile(
-        *inProva, path, [&](const AvvisoImportazione &a) { messaggi << a.testo; },
-        [&](qint32) { ++passi; });
-    QVERIFY(esito.rifiutato);
-    QCOMPARE(messaggi.size(), 1);
-    QVERIFY2(messaggi.at(0).startsWith("File telematico errato!!\r\nNessun record A valido: il "
-                                       "file non è una fornitura telematica (record num. 1: " +
-                                       motivo + ")."),
-             qPrintable(messaggi.at(0)));
-    // Told before the second record: the progress of the first, and the closing one.
-    QCOMPARE(passi, 2);
-}
-
-// The corrective and supplementary marks are read as the writer files them: X is 1. Any other
-// mark but 0 is one that the front page refuses (see valoriCheLaPaginaRifiuta).
-void marcheDellInvio_data()
-{
-    QTest::addColumn<QString>("marca");
-    QTest::addColumn<int>("memorizzata");
-    QTest::newRow("X") << "X" << 1;
-    QTest::newRow("1") << "1" << 1;
-}
-void marcheDellInvio()
-{
-    QFETCH(QString, marca);
-    QFETCH(int, memorizzata);
-    testing::inserisciDichiarazione(1, 0, CfAlfa, "S", "ALFA ORDINARIA");
-    testing::inserisciDichiarazione(2, 1, CfAlfa, "S", "ALFA CORRETTIVA");
-    testing::impostaTesta(2, "DichiarCorrett", 1);
-    const QByteArray b =
-        conBytes(recordB(CfAlfa, {{"Denominazione", "ALFA NUOVA"}}), 92, marca.toLatin1());
-    EsitoImportazione esito;
-    const QStringList messaggi =
-        importaBytes(m_folder->file("marche.txt"), recordA() + b + recordZ(), &esito);
-    QVERIFY2(messaggi.isEmpty(), qPrintable(messaggi.join('|')));
-    QCOMPARE(valore("SELECT group_concat([Denominazione] || ':' || [NumInvio], ' ') FROM "
-                    "(SELECT * FROM [770Testa] ORDER BY [NumInvio])")
-                 .toString(),
-             "ALFA ORDINARIA:0 ALFA NUOVA:1");
-    QCOMPARE(valore("SELECT [DichiarCorrett] FROM [770Testa] WHERE [NumInvio] = 1").toInt(),
-             memorizzata);
-}
-
-// Every character of the code page, in a firm's name and in notes of its payment lines,
-// filed by the program's own writer, is read back as it was.
-void ogniCarattereDelloScrittore()
-{
-    QString tutti;
-    for (int b = 0x21; b <= 0xFF; ++b)
-        if (const QString c = platform::cp1252::decode(QByteArray(1, char(b)));
-            c.at(0) != QChar::ReplacementCharacter && b != 0x7F && b != 0xA0)
-            tutti += c;
-    // A letter that opens a UTF-8 pair, then a character that would close one.
-    for (const QChar lettera : QStringLiteral("ÈÉÌÒÓÙÚ"))
-        for (const QChar segno : QStringLiteral("’“”–—°«»"))
-            tutti += QString(lettera) + segno + QChar(0xA0) + lettera;
-    tutti += QStringLiteral("CAFFÈ–BAR S.R.L. É’ ");
-    // As the pages keep names and notes: in capitals, each a character of the code page.
-    tutti = declaration::regole::normalizza(declaration::regole::regolaFrontespizio("Denominazione"),
-                                            tutti);
-    tutti.removeIf([](QChar c) { return platform::cp1252::byteOf(c) < 0; });
-    // Each piece once: a capital now stands for its small letter too.
-    QString una;
-    for (const QChar c : std::as_const(tutti))
-        if (c == ' ' || c == QChar(0xA0) || !una.contains(c))
-            una += c;
-    tutti = una;
-    // Pieces that neither begin nor end with a blank, which the fields do not keep.
-    const auto pezzi = [&](int lunghezza) {
-        QStringList out;
-        for (qsizetype i = 0; i < tutti.size(); i += lunghezza) {
-            QString p = tutti.mid(i, lunghezza);
-            while (p.endsWith(' ') || p.endsWith(QChar(0xA0)))
-                p.chop(1);
-            while (p.startsWith(' ') || p.startsWith(QChar(0xA0)))
-                p.remove(0, 1);
-            if (!p.isEmpty())
-                out << p;
+    void dittaRipetuta()
+    {
+        QFETCH(bool, conZ);
+        QFETCH(QString, copie);
+        testing::inserisciDichiarazione(1, 0, CfAlfa, "S", "ALFA VECCHIA");
+        const QByteArray alfa = recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}});
+        EsitoImportazione esito;
+        const QStringList messaggi = importaBytes(
+            m_folder->file("ripetuta.txt"),
+            recordA() + alfa + recordD(CfAlfa, "00000001", {{"SX004006", "1,5"}}) +
+                recordB(CfRossi, {{"Cognome", "ROSSI"}}) +
+                conBytes(alfa, 2, QByteArray("     ") + CfAlfa.toLatin1()) +
+                recordD(CfAlfa, "00000002", {{"SX004006", "2,5"}}) +
+                conBytes(recordB(CfRossi.toLower(), {{"Cognome", "ROSSI"}}), 1737, "31022017") +
+                (conZ ? recordZ() : QByteArray()),
+            &esito);
+        QCOMPARE(messaggi.size(), 1);
+        QVERIFY2(messaggi.at(0).contains(copie), qPrintable(messaggi.at(0)));
+        QCOMPARE(esito.ditteRipetute, 2);
+        QCOMPARE(esito.recordLetti, conZ ? 8 : 7);
+        if (conZ) {
+            QCOMPARE(esito.ditteImportate, 3);
+            QCOMPARE(invii(CfAlfa), (QList<int>{0, 1}));
+        } else {
+            QCOMPARE(esito.ditteImportate, 0);
+            QCOMPARE(esito.ditteRifiutate, 4);
+            QCOMPARE(esito.recordScartati, 7);
+            QCOMPARE(invii(CfAlfa), (QList<int>{0}));
         }
-        return out;
-    };
-    const QStringList nomi = pezzi(60);
-    const QStringList note = pezzi(16);
-
-    auto origine = std::make_unique<testing::ProgramFolder>();
-    QFile::remove(origine->databasePath());
-    synthetic::generaArchivio(origine->databasePath(), 40, 11);
-    testing::preparaFornitura(origine->databasePath());
-    origine->open();
-    inProva = &origine->archivio();
-    core::db::Reader ditte = core::db::exec(core::connection(*inProva),
-                                            "SELECT [Key770] FROM [770Testa] WHERE [Tipodit] = 'S' "
-                                            "ORDER BY [Key770]");
-    for (const QString &nome : nomi) {
-        QVERIFY(ditte.next());
-        testing::impostaTesta(ditte.value(0).toInt(), "Denominazione", nome);
     }
-    core::db::Reader linee = core::db::exec(core::connection(*inProva),
-                                            "SELECT rowid, [Key770] FROM [770STerario] WHERE "
-                                            "trim(coalesce([ST002001], '')) <> '' ORDER BY rowid");
-    for (const QString &nota : note) {
-        QVERIFY(linee.next());
-        core::db::exec(core::connection(*inProva),
-                       "UPDATE [770STerario] SET [ST002010] = ? WHERE rowid = ?",
-                       {nota, linee.value(0)});
+
+    // The tidy of a tool's import keeps the file's choice of refund or compensation, and SX1
+    // column 3 as the file holds it; asked, the default answer sends the credit to compensation.
+    // Either way it says how many declarations the SX computation changed.
+    void sceltaSXDelFile_data()
+    {
+        QTest::addColumn<int>("scelta");
+        QTest::addColumn<double>("compensazione");
+        QTest::addColumn<double>("rimborso");
+        QTest::addColumn<int>("cambiate");
+        QTest::newRow("kept as the file holds it")
+            << int(SceltaSX::ComeNelFile) << 0.0 << 100.0 << 0;
+        QTest::newRow("asked, default answers") << int(SceltaSX::Chiedi) << 100.0 << 0.0 << 1;
     }
-    const auto letti = [] {
-        QStringList out;
-        core::db::Reader q = core::db::exec(core::connection(*inProva),
-                                            "SELECT [Denominazione] FROM [770Testa] UNION ALL "
-                                            "SELECT [ST002010] FROM [770STerario]");
-        while (q.next())
-            if (!q.value(0).toString().trimmed().isEmpty())
-                out << q.value(0).toString();
-        out.sort();
-        return out;
-    };
-    for (const QString &pezzo : nomi + note)
-        QVERIFY2(letti().contains(pezzo), qPrintable(pezzo));
-    const QString file = origine->file("fornitura.text");
-    testing::scriviFornituraCompleta(file);
-    origine->close();
+    void sceltaSXDelFile()
+    {
+        QFETCH(int, scelta);
+        QFETCH(double, compensazione);
+        QFETCH(double, rimborso);
+        QFETCH(int, cambiate);
+        EsitoImportazione esito;
+        const QStringList messaggi = importaBytes(
+            m_folder->file("sx.txt"),
+            recordA() + recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}}) +
+                recordD(CfAlfa, "00000001",
+                        {{"SX001001", "100"}, {"SX004003", "100"}, {"SX004007", "100"}}) +
+                recordB(CfRossi, {{"Cognome", "ROSSI"}}) +
+                recordD(CfRossi, "00000001",
+                        {{"SX001001", "50"},
+                         {"SX004003", "50"},
+                         {"SX004006", "50"},
+                         {"SX032002", "50"}}) +
+                recordZ(),
+            &esito, CelleVuote::ComeRipristino);
+        QVERIFY2(messaggi.isEmpty(), qPrintable(messaggi.join('|')));
+        QStringList domande;
+        const qint32 cambiateDalCalcolo = declaration::supply::riordinaDopoImportazione(
+            *inProva, declaration::Domande{[&](const platform::Domanda &d) {
+                domande << d.testo;
+                return platform::Risposta{platform::vbNo, false};
+            }},
+            esito, SceltaSX(scelta));
+        QCOMPARE(domande.isEmpty(), scelta == int(SceltaSX::ComeNelFile));
+        QCOMPARE(valore("SELECT [SX004006] FROM [770SX] WHERE [Key770] = 1").toDouble(),
+                 compensazione);
+        QCOMPARE(valore("SELECT [SX004007] FROM [770SX] WHERE [Key770] = 1").toDouble(), rimborso);
+        QCOMPARE(valore("SELECT [SX004006] FROM [770SX] WHERE [Key770] = 2").toDouble(), 50.0);
+        QCOMPARE(int(cambiateDalCalcolo), cambiate);
+    }
 
-    testing::ProgramFolder vuoto;
-    vuoto.open();
-    inProva = &vuoto.archivio();
-    QStringList messaggi;
-    const EsitoImportazione esito =
-        importaFile(*inProva, file, [&](const AvvisoImportazione &a) { messaggi << a.testo; });
-    // The archive's later sendings of a firm go into the supply beside its first one, and
-    // the summary names them; nothing else is said.
-    QVERIFY2(messaggi.isEmpty() ||
-                 (messaggi.size() == 1 &&
-                  messaggi.at(0).startsWith("Attenzione! Ditte presenti più volte nel file:")),
-             qPrintable(messaggi.join('\n')));
-    QCOMPARE(esito.ditteRifiutate, 0);
-    const QStringList importati = letti();
-    for (const QString &pezzo : nomi + note)
-        QVERIFY2(importati.count(pezzo) == 1, qPrintable(pezzo));
-}
-
-// A kept import tells the archive's listeners once, after its commit, that the declaration
-// tables changed; a file that is not kept tells nothing.
-void importazioneAnnunciata_data()
-{
-    QTest::addColumn<QByteArray>("contenuto");
-    QTest::addColumn<bool>("tenuta");
-    const QByteArray ditta = recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}}) +
-                             recordD(CfAlfa, "00000001", {{"SX004006", "1,5"}});
-    QTest::newRow("kept") << recordA() + ditta + recordZ() << true;
-    QTest::newRow("refused whole: no record Z") << recordA() + ditta << false;
-    QTest::newRow("stopped at a wrong record A") << recordA("77016") + ditta + recordZ() << false;
-}
-void importazioneAnnunciata()
-{
-    QFETCH(QByteArray, contenuto);
-    QFETCH(bool, tenuta);
-    const telematictest::Ascolto ascolto(*inProva);
-    importaBytes(m_folder->file("annunciata.txt"), contenuto);
-    QCOMPARE(chiavi(CfAlfa).size(), tenuta ? 1 : 0);
-    QCOMPARE(ascolto.annunci.size(), size_t(tenuta ? 1 : 0));
-    QVERIFY(ascolto.tuttiDopoIlCommit());
-    if (tenuta)
-        QCOMPARE(ascolto.annunci.front().tabelle, core::columns::declarationTables());
-}
-
-// A reader used on its own commits each firm by itself, and tells each once it is committed.
-void dittaDaSolaAnnunciata()
-{
-    const telematictest::Ascolto ascolto(*inProva);
-    LettoreImportazione lettore(*inProva, {});
-    QVERIFY(lettore.leggiRiga(recordA()));
-    QVERIFY(lettore.leggiRiga(recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}})));
-    QVERIFY(ascolto.annunci.empty());
-    QVERIFY(lettore.leggiRiga(recordB(CfRossi, {{"Cognome", "ROSSI"}})));
-    QCOMPARE(ascolto.annunci.size(), size_t(1));
-    QVERIFY(lettore.leggiRiga(recordZ(2, 0, 0)));
-    lettore.finisci();
-    QCOMPARE(ascolto.annunci.size(), size_t(2));
-    QVERIFY(ascolto.tuttiDopoIlCommit());
-    QCOMPARE(ascolto.tabelle(), [] {
-        QStringList tabelle = core::columns::declarationTables();
-        tabelle.sort();
-        return tabelle;
-    }());
-}
-
-// A file that cannot be opened says why with its classic number, and names the file.
-void fileNonLeggibile()
-{
-    const QString manca = m_folder->file("manca.txt");
-    const QString chiuso = m_folder->file("chiuso.txt");
-    scrivi(chiuso, {recordA(), recordB(CfAlfa), recordZ()});
-    QVERIFY(QFile::setPermissions(chiuso, QFileDevice::Permissions()));
-    const auto messaggio = [](const QString &percorso, bool comeAltri) {
-        std::optional<testing::ComeAltroUtente> altroUtente;
-        if (comeAltri)
-            altroUtente.emplace();
-        try {
-            importaFile(*inProva, percorso, {});
-        } catch (const std::exception &e) {
-            return core::errors::testoErrore(e);
+    // A file whose first record is no record A is refused at its first record, whatever its
+    // size: the rest is not read.
+    void primoRecordNonA_data()
+    {
+        QTest::addColumn<QByteArray>("inizio");
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("zero bytes")
+            << QByteArray(declaration::supply::LunghezzaRecord, '\0') << "di tipo 0x00, al byte 1";
+        QTest::newRow("a record B") << recordB(CfAlfa) << "di tipo \"B\", al byte 1";
+        QTest::newRow("a record A without CR LF")
+            << conBytes(recordA(), declaration::supply::LunghezzaRecord - 1, "  ")
+            << "senza CR LF finale, ai byte 1899 e 1900";
+    }
+    void primoRecordNonA()
+    {
+        QFETCH(QByteArray, inizio);
+        QFETCH(QString, motivo);
+        const QString path = m_folder->file("grande.txt");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(inizio), inizio.size());
+            // A large file that holds nothing past its first record takes no room on disk.
+            QVERIFY(file.resize(qint64(declaration::supply::LunghezzaRecord) * 1000000));
         }
-        return QString();
-    };
-    QCOMPARE(messaggio(manca, false), "Errore nr. 53 Impossibile leggere il file " + manca +
-                                          ": Impossibile trovare il file");
-    QCOMPARE(messaggio(chiuso, true),
-             "Errore nr. 70 Impossibile leggere il file " + chiuso + ": Permesso negato");
-    QCOMPARE(valore("SELECT count(*) FROM [770Testa]").toInt(), 0);
-}
+        QStringList messaggi;
+        qint64 passi = 0;
+        const EsitoImportazione esito = importaFile(
+            *inProva, path, [&](const AvvisoImportazione &a) { messaggi << a.testo; },
+            [&](qint32) { ++passi; });
+        QVERIFY(esito.rifiutato);
+        QCOMPARE(messaggi.size(), 1);
+        QVERIFY2(messaggi.at(0).startsWith("File telematico errato!!\r\nNessun record A valido: il "
+                                           "file non è una fornitura telematica (record num. 1: " +
+                                           motivo + ")."),
+                 qPrintable(messaggi.at(0)));
+        // Told before the second record: the progress of the first, and the closing one.
+        QCOMPARE(passi, 2);
+    }
 
-void numeroRecord()
-{
-    QCOMPARE(declaration::supply::numeroRecordImportazione(0), std::optional<qint32>(0));
-    QCOMPARE(declaration::supply::numeroRecordImportazione(1900 * 3), std::optional<qint32>(3));
-    QCOMPARE(declaration::supply::numeroRecordImportazione(1899), std::nullopt);
-    QCOMPARE(declaration::supply::numeroRecordImportazione(qint64(1900) * (qint64(1) << 31)),
-             std::nullopt);
-}
+    // The corrective and supplementary marks are read as the writer files them: X is 1. Any other
+    // mark but 0 is one that the front page refuses (see valoriCheLaPaginaRifiuta).
+    void marcheDellInvio_data()
+    {
+        QTest::addColumn<QString>("marca");
+        QTest::addColumn<int>("memorizzata");
+        QTest::newRow("X") << "X" << 1;
+        QTest::newRow("1") << "1" << 1;
+    }
+    void marcheDellInvio()
+    {
+        QFETCH(QString, marca);
+        QFETCH(int, memorizzata);
+        testing::inserisciDichiarazione(1, 0, CfAlfa, "S", "ALFA ORDINARIA");
+        testing::inserisciDichiarazione(2, 1, CfAlfa, "S", "ALFA CORRETTIVA");
+        testing::impostaTesta(2, "DichiarCorrett", 1);
+        const QByteArray b =
+            conBytes(recordB(CfAlfa, {{"Denominazione", "ALFA NUOVA"}}), 92, marca.toLatin1());
+        EsitoImportazione esito;
+        const QStringList messaggi =
+            importaBytes(m_folder->file("marche.txt"), recordA() + b + recordZ(), &esito);
+        QVERIFY2(messaggi.isEmpty(), qPrintable(messaggi.join('|')));
+        QCOMPARE(valore("SELECT group_concat([Denominazione] || ':' || [NumInvio], ' ') FROM "
+                        "(SELECT * FROM [770Testa] ORDER BY [NumInvio])")
+                     .toString(),
+                 "ALFA ORDINARIA:0 ALFA NUOVA:1");
+        QCOMPARE(valore("SELECT [DichiarCorrett] FROM [770Testa] WHERE [NumInvio] = 1").toInt(),
+                 memorizzata);
+    }
+
+    // Every character of the code page, in a firm's name and in notes of its payment lines,
+    // filed by the program's own writer, is read back as it was.
+    void ogniCarattereDelloScrittore()
+    {
+        QString tutti;
+        for (int b = 0x21; b <= 0xFF; ++b)
+            if (const QString c = platform::cp1252::decode(QByteArray(1, char(b)));
+                c.at(0) != QChar::ReplacementCharacter && b != 0x7F && b != 0xA0)
+                tutti += c;
+        // A letter that opens a UTF-8 pair, then a character that would close one.
+        for (const QChar lettera : QStringLiteral("ÈÉÌÒÓÙÚ"))
+            for (const QChar segno : QStringLiteral("’“”–—°«»"))
+                tutti += QString(lettera) + segno + QChar(0xA0) + lettera;
+        tutti += QStringLiteral("CAFFÈ–BAR S.R.L. É’ ");
+        // As the pages keep names and notes: in capitals, each a character of the code page.
+        tutti = declaration::regole::normalizza(
+            declaration::regole::regolaFrontespizio("Denominazione"), tutti);
+        tutti.removeIf([](QChar c) { return platform::cp1252::byteOf(c) < 0; });
+        // Each piece once: a capital now stands for its small letter too.
+        QString una;
+        for (const QChar c : std::as_const(tutti))
+            if (c == ' ' || c == QChar(0xA0) || !una.contains(c))
+                una += c;
+        tutti = una;
+        // Pieces that neither begin nor end with a blank, which the fields do not keep.
+        const auto pezzi = [&](int lunghezza) {
+            QStringList out;
+            for (qsizetype i = 0; i < tutti.size(); i += lunghezza) {
+                QString p = tutti.mid(i, lunghezza);
+                while (p.endsWith(' ') || p.endsWith(QChar(0xA0)))
+                    p.chop(1);
+                while (p.startsWith(' ') || p.startsWith(QChar(0xA0)))
+                    p.remove(0, 1);
+                if (!p.isEmpty())
+                    out << p;
+            }
+            return out;
+        };
+        const QStringList nomi = pezzi(60);
+        const QStringList note = pezzi(16);
+
+        auto origine = std::make_unique<testing::ProgramFolder>();
+        QFile::remove(origine->databasePath());
+        synthetic::generaArchivio(origine->databasePath(), 40, 11);
+        testing::preparaFornitura(origine->databasePath());
+        origine->open();
+        inProva = &origine->archivio();
+        core::db::Reader ditte = core::db::exec(
+            core::connection(*inProva), "SELECT [Key770] FROM [770Testa] WHERE [Tipodit] = 'S' "
+                                        "ORDER BY [Key770]");
+        for (const QString &nome : nomi) {
+            QVERIFY(ditte.next());
+            testing::impostaTesta(ditte.value(0).toInt(), "Denominazione", nome);
+        }
+        core::db::Reader linee = core::db::exec(
+            core::connection(*inProva), "SELECT rowid, [Key770] FROM [770STerario] WHERE "
+                                        "trim(coalesce([ST002001], '')) <> '' ORDER BY rowid");
+        for (const QString &nota : note) {
+            QVERIFY(linee.next());
+            core::db::exec(core::connection(*inProva),
+                           "UPDATE [770STerario] SET [ST002010] = ? WHERE rowid = ?",
+                           {nota, linee.value(0)});
+        }
+        const auto letti = [] {
+            QStringList out;
+            core::db::Reader q = core::db::exec(core::connection(*inProva),
+                                                "SELECT [Denominazione] FROM [770Testa] UNION ALL "
+                                                "SELECT [ST002010] FROM [770STerario]");
+            while (q.next())
+                if (!q.value(0).toString().trimmed().isEmpty())
+                    out << q.value(0).toString();
+            out.sort();
+            return out;
+        };
+        for (const QString &pezzo : nomi + note)
+            QVERIFY2(letti().contains(pezzo), qPrintable(pezzo));
+        const QString file = origine->file("fornitura.text");
+        testing::scriviFornituraCompleta(file);
+        origine->close();
+
+        testing::ProgramFolder vuoto;
+        vuoto.open();
+        inProva = &vuoto.archivio();
+        QStringList messaggi;
+        const EsitoImportazione esito =
+            importaFile(*inProva, file, [&](const AvvisoImportazione &a) { messaggi << a.testo; });
+        // The archive's later sendings of a firm go into the supply beside its first one, and
+        // the summary names them; nothing else is said.
+        QVERIFY2(messaggi.isEmpty() ||
+                     (messaggi.size() == 1 &&
+                      messaggi.at(0).startsWith("Attenzione! Ditte presenti più volte nel file:")),
+                 qPrintable(messaggi.join('\n')));
+        QCOMPARE(esito.ditteRifiutate, 0);
+        const QStringList importati = letti();
+        for (const QString &pezzo : nomi + note)
+            QVERIFY2(importati.count(pezzo) == 1, qPrintable(pezzo));
+    }
+
+    // A kept import tells the archive's listeners once, after its commit, that the declaration
+    // tables changed; a file that is not kept tells nothing.
+    void importazioneAnnunciata_data()
+    {
+        QTest::addColumn<QByteArray>("contenuto");
+        QTest::addColumn<bool>("tenuta");
+        const QByteArray ditta = recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}}) +
+                                 recordD(CfAlfa, "00000001", {{"SX004006", "1,5"}});
+        QTest::newRow("kept") << recordA() + ditta + recordZ() << true;
+        QTest::newRow("refused whole: no record Z") << recordA() + ditta << false;
+        QTest::newRow("stopped at a wrong record A")
+            << recordA("77016") + ditta + recordZ() << false;
+    }
+    void importazioneAnnunciata()
+    {
+        QFETCH(QByteArray, contenuto);
+        QFETCH(bool, tenuta);
+        const telematictest::Ascolto ascolto(*inProva);
+        importaBytes(m_folder->file("annunciata.txt"), contenuto);
+        QCOMPARE(chiavi(CfAlfa).size(), tenuta ? 1 : 0);
+        QCOMPARE(ascolto.annunci.size(), size_t(tenuta ? 1 : 0));
+        QVERIFY(ascolto.tuttiDopoIlCommit());
+        if (tenuta)
+            QCOMPARE(ascolto.annunci.front().tabelle, core::columns::declarationTables());
+    }
+
+    // A reader used on its own commits each firm by itself, and tells each once it is committed.
+    void dittaDaSolaAnnunciata()
+    {
+        const telematictest::Ascolto ascolto(*inProva);
+        LettoreImportazione lettore(*inProva, {});
+        QVERIFY(lettore.leggiRiga(recordA()));
+        QVERIFY(lettore.leggiRiga(recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}})));
+        QVERIFY(ascolto.annunci.empty());
+        QVERIFY(lettore.leggiRiga(recordB(CfRossi, {{"Cognome", "ROSSI"}})));
+        QCOMPARE(ascolto.annunci.size(), size_t(1));
+        QVERIFY(lettore.leggiRiga(recordZ(2, 0, 0)));
+        lettore.finisci();
+        QCOMPARE(ascolto.annunci.size(), size_t(2));
+        QVERIFY(ascolto.tuttiDopoIlCommit());
+        QCOMPARE(ascolto.tabelle(), [] {
+            QStringList tabelle = core::columns::declarationTables();
+            tabelle.sort();
+            return tabelle;
+        }());
+    }
+
+    // A file that cannot be opened says why with its classic number, and names the file.
+    void fileNonLeggibile()
+    {
+        const QString manca = m_folder->file("manca.txt");
+        const QString chiuso = m_folder->file("chiuso.txt");
+        scrivi(chiuso, {recordA(), recordB(CfAlfa), recordZ()});
+        QVERIFY(QFile::setPermissions(chiuso, QFileDevice::Permissions()));
+        const auto messaggio = [](const QString &percorso, bool comeAltri) {
+            std::optional<testing::ComeAltroUtente> altroUtente;
+            if (comeAltri)
+                altroUtente.emplace();
+            try {
+                importaFile(*inProva, percorso, {});
+            } catch (const std::exception &e) {
+                return core::errors::testoErrore(e);
+            }
+            return QString();
+        };
+        QCOMPARE(messaggio(manca, false), "Errore nr. 53 Impossibile leggere il file " + manca +
+                                              ": Impossibile trovare il file");
+        QCOMPARE(messaggio(chiuso, true),
+                 "Errore nr. 70 Impossibile leggere il file " + chiuso + ": Permesso negato");
+        QCOMPARE(valore("SELECT count(*) FROM [770Testa]").toInt(), 0);
+    }
+
+    void numeroRecord()
+    {
+        QCOMPARE(declaration::supply::numeroRecordImportazione(0), std::optional<qint32>(0));
+        QCOMPARE(declaration::supply::numeroRecordImportazione(1900 * 3), std::optional<qint32>(3));
+        QCOMPARE(declaration::supply::numeroRecordImportazione(1899), std::nullopt);
+        QCOMPARE(declaration::supply::numeroRecordImportazione(qint64(1900) * (qint64(1) << 31)),
+                 std::nullopt);
+    }
 
 private:
-std::unique_ptr<testing::ScriptedUi> m_ui;
-std::unique_ptr<testing::ProgramFolder> m_folder;
+    std::unique_ptr<testing::ScriptedUi> m_ui;
+    std::unique_ptr<testing::ProgramFolder> m_folder;
 
-// The file of these bytes imported into a new empty archive; the messages' texts.
-QStringList importaInNuovo(const QByteArray &contenuto, EsitoImportazione &esito, CelleVuote celle)
-{
-    m_folder = std::make_unique<testing::ProgramFolder>();
-    m_folder->open();
-    inProva = &m_folder->archivio();
-    return importaBytes(m_folder->file("import.txt"), contenuto, &esito, celle);
-}
-}
-;
+    // The file of these bytes imported into a new empty archive; the messages' texts.
+    QStringList importaInNuovo(const QByteArray &contenuto, EsitoImportazione &esito,
+                               CelleVuote celle)
+    {
+        m_folder = std::make_unique<testing::ProgramFolder>();
+        m_folder->open();
+        inProva = &m_folder->archivio();
+        return importaBytes(m_folder->file("import.txt"), contenuto, &esito, celle);
+    }
+};
 
 TELVARO_TEST_GUILESS(TestImportazione)
 #include "tst_importazione.moc"

@@ -308,8 +308,9 @@ private slots:
         // Amounts are read as strictly as the front page's numbers, and written in digits.
         const auto importo = [](const char *riga, const QVariant &valore, const QString &letto) {
             QTest::newRow(riga) << "ST002002" << valore
-                                << "l'importo \"" + letto + "\" non è un numero che si possa "
-                                                             "scrivere";
+                                << "l'importo \"" + letto +
+                                       "\" non è un numero che si possa "
+                                       "scrivere";
         };
         importo("16 nines, with every digit", 9999999999999999.0, "10000000000000000");
         importo("1e300", 1e300, "1E+300");
@@ -324,8 +325,8 @@ private slots:
         nonImporto("text", "abc", "il testo \"abc\"");
         nonImporto("hexadecimal text", "0x10", "il testo \"0x10\"");
         nonImporto("blob", QByteArray("\x01\x02", 2), "il dato binario");
-        QTest::newRow("negative amount") << "ST002002" << QVariant(-1234.56)
-                                         << "l'importo -1234,56 è negativo";
+        QTest::newRow("negative amount")
+            << "ST002002" << QVariant(-1234.56) << "l'importo -1234,56 è negativo";
         QTest::newRow("payment date 31 February")
             << "ST002014" << QVariant("31022017") << "data \"31022017\" inesistente";
     }
@@ -380,7 +381,7 @@ private slots:
     {
         testing::inserisciModuli("770SY", 1, {1});
         const QList<std::pair<const char *, QVariant>> celle{
-            {"SY001001", Cf},  {"SY001002", " 3 "}, {"SY002002", 0.0},       {"SY002003", "2"},
+            {"SY001001", Cf},  {"SY001002", " 3 "}, {"SY002002", 0.0},        {"SY002003", "2"},
             {"SY002005", "0"}, {"SY002007", "  "},  {"SY016004", "01021990"}, {"SY016003", "M"},
             {"SY016008", 3},   {"SY016010", 100.5},
         };
@@ -426,10 +427,11 @@ private slots:
                 declaration::supply::recordIPignoramento(archivio(), 2, m_stato);
                 QFAIL(nome);
             } catch (const ErroreTelematico &e) {
-                QVERIFY2(e.description().startsWith(
-                             QStringLiteral("Dichiarazione 2 (%1), prospetto SY, modulo 1, ").arg(Cf)) &&
-                             e.description().contains(nome),
-                         qPrintable(e.description()));
+                QVERIFY2(
+                    e.description().startsWith(
+                        QStringLiteral("Dichiarazione 2 (%1), prospetto SY, modulo 1, ").arg(Cf)) &&
+                        e.description().contains(nome),
+                    qPrintable(e.description()));
                 QVERIFY2(e.description().contains(parte), qPrintable(e.description()));
             }
             core::db::exec(core::connection(archivio()), "DELETE FROM [770SY] WHERE [Key770] = 2");

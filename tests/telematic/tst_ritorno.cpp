@@ -75,12 +75,13 @@ private slots:
         QCOMPARE(secondo.size(), primo.size());
         // Never carried over: the import stores 0 for the first three, and 770Testa has no
         // column for the others.
-        const QSet<QString> ammessi{"situazioniParticolari", "casellaAltreRitenute",
-                                    "casiNonTrasmissioneST_SV_SX", "casellaQuadroSS",
-                                    "casellaQuadroDI", "casellaQuadroSF", "casellaQuadroSG",
-                                    "casellaQuadroSH", "casellaQuadroSI", "casellaQuadroSK",
-                                    "casellaQuadroSL", "casellaQuadroSM", "casellaQuadroSO",
-                                    "casellaQuadroSP", "casellaQuadroSQ", "codicePaeseEstero"};
+        const QSet<QString> ammessi{
+            "situazioniParticolari", "casellaAltreRitenute", "casiNonTrasmissioneST_SV_SX",
+            "casellaQuadroSS",       "casellaQuadroDI",      "casellaQuadroSF",
+            "casellaQuadroSG",       "casellaQuadroSH",      "casellaQuadroSI",
+            "casellaQuadroSK",       "casellaQuadroSL",      "casellaQuadroSM",
+            "casellaQuadroSO",       "casellaQuadroSP",      "casellaQuadroSQ",
+            "codicePaeseEstero"};
         QSet<QString> trovati;
         for (qsizetype i = 0; i < primo.size(); i += declaration::supply::LunghezzaRecord) {
             const QByteArray a = primo.mid(i, declaration::supply::LunghezzaRecord);

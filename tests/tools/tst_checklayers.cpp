@@ -193,15 +193,17 @@ private slots:
         QTest::newRow("a C step") << regole << "    sqlite3_step (statement);"
                                   << "src/declaration/a.cpp:3: runs SQL outside core's reader: "
                                      "sqlite3_step";
-        QTest::newRow("a C bind") << "src/core/a.cpp" << "    sqlite3_bind_double(s, 1, 2.0);"
+        QTest::newRow("a C bind") << "src/core/a.cpp"
+                                  << "    sqlite3_bind_double(s, 1, 2.0);"
                                   << "src/core/a.cpp:3: runs SQL outside core's reader: "
                                      "sqlite3_bind_double";
         QTest::newRow("a Qt query of its own")
             << regole << "    QSqlQuery query(db);"
             << "src/declaration/a.cpp:3: runs SQL outside core's reader: QSqlQuery";
-        QTest::newRow("a Qt prepare") << regole << "    QSqlQuery query = q();\n    query.prepare(s);"
-                                      << "src/declaration/a.cpp:4: runs SQL outside core's "
-                                         "reader: .prepare";
+        QTest::newRow("a Qt prepare")
+            << regole << "    QSqlQuery query = q();\n    query.prepare(s);"
+            << "src/declaration/a.cpp:4: runs SQL outside core's "
+               "reader: .prepare";
         QTest::newRow("through the reader")
             << regole
             << "    core::db::Reader r(db, s);\n    QSqlQuery q = core::db::exec(db, s);\n"
@@ -210,7 +212,8 @@ private slots:
         QTest::newRow("the reader itself") << "src/core/reader.cpp"
                                            << "    sqlite3_step(s);"
                                            << "";
-        QTest::newRow("in a comment") << regole << "    // sqlite3_step(s) QSqlQuery q(db)" << "";
+        QTest::newRow("in a comment") << regole << "    // sqlite3_step(s) QSqlQuery q(db)"
+                                      << "";
     }
     void aStorageFileRunsItsSqlThroughCoresReader()
     {

@@ -435,7 +435,8 @@ private slots:
                                            "-wal accanto all'archivio non è il suo giornale"),
                      qPrintable(esito.errori));
             QVERIFY(!QFileInfo::exists(archivio + "-wal"));
-            const QStringList accanto = QDir(dati.path()).entryList({"TelvaroDB.mdb-wal.estraneo-*"});
+            const QStringList accanto =
+                QDir(dati.path()).entryList({"TelvaroDB.mdb-wal.estraneo-*"});
             QCOMPARE(accanto.size(), ++spostati);
             for (const QString &nome : accanto)
                 QVERIFY(contenuto(dati.filePath(nome)) == wal);
@@ -496,8 +497,9 @@ private slots:
         const Esito esito = esegui("importa", {collegamento, fornitura}, m_temporanei.path());
         QCOMPARE(esito.codice, 1);
         QVERIFY2(esito.errori.contains("il file non è un archivio"), qPrintable(esito.errori));
-        QCOMPARE(QDir(altrove.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-                 QStringList{"note.txt"});
+        QCOMPARE(
+            QDir(altrove.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList{"note.txt"});
         QCOMPARE(contenuto(testo), QByteArray("SECRET-LINE-1\n"));
     }
 

@@ -175,8 +175,8 @@ private slots:
                 const QString type = info.value(2).toString();
                 const QString cell = "[" + table + "].[" + column + "]";
                 if (const auto match = textSize.match(type); match.hasMatch()) {
-                    const int longest = a.count("SELECT MAX(LENGTH([" + column + "])) FROM [" +
-                                                table + "]");
+                    const int longest =
+                        a.count("SELECT MAX(LENGTH([" + column + "])) FROM [" + table + "]");
                     if (longest > match.captured(1).toInt())
                         tooLong << cell + " " + QString::number(longest);
                 } else if (type == "SMALLINT") {

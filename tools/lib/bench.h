@@ -135,9 +135,8 @@ inline BenchArguments benchArguments(QStringList arguments, const char *what,
 inline double apriArchivioGenerato(ProgramFolder &folder, const BenchArguments &arguments)
 {
     QFile::remove(folder.databasePath());
-    const double generated = milliseconds([&] {
-        synthetic::generaArchivio(folder.databasePath(), arguments.count, arguments.seed);
-    });
+    const double generated = milliseconds(
+        [&] { synthetic::generaArchivio(folder.databasePath(), arguments.count, arguments.seed); });
     folder.open();
     return generated;
 }

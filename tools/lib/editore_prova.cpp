@@ -73,8 +73,7 @@ PageDescription EditoreProva::pagina()
     d.shade({450, 900, 14100, 600}, QColor(210, 222, 238));
     d.text({600, 900, 9000, 600}, QStringLiteral("PROSPETTO DI PROVA - Ritenute e versamenti"), 11,
            true);
-    d.text({450, 1650, 14100, 400}, QStringLiteral("Sezione I - Erario"), 9, true,
-           Qt::AlignCenter);
+    d.text({450, 1650, 14100, 400}, QStringLiteral("Sezione I - Erario"), 9, true, Qt::AlignCenter);
     d.hline(450, 14550, 2100);
 
     PageBox header{.array = QStringLiteral("txtInputErarioST1"),
@@ -119,7 +118,8 @@ EditoreProva::EditoreProva(core::Archivio &archivio, QWidget *parent)
                     .pages = {pagina()},
                     .prospetto = core::columns::ProspettoSTErario},
                    parent)
-{}
+{
+}
 
 bool EditoreProva::controllaDati(const pages::PageModel &page)
 {

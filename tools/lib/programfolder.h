@@ -21,9 +21,9 @@ public:
     ProgramFolder();
     ~ProgramFolder();
 
-    QString path() const;          // the program folder
-    QString dataFolder() const;    // TelvaroDAT/ inside it
-    QString databasePath() const;  // TelvaroDAT/TelvaroDB.mdb
+    QString path() const;         // the program folder
+    QString dataFolder() const;   // TelvaroDAT/ inside it
+    QString databasePath() const; // TelvaroDAT/TelvaroDB.mdb
     QString file(const QString &name) const;
     // Writes one value of the settings file ("section/key").
     void setSetting(const QString &key, const QVariant &value);

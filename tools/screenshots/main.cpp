@@ -220,7 +220,8 @@ void save(QWidget *window, const QString &name)
         QPoint offset(0, 0);
         for (const Message &message : std::as_const(messages)) {
             const QPixmap box = messagePicture(message);
-            QRect at(over.center() - QPoint(box.width() / 2, box.height() / 2) + offset, box.size());
+            QRect at(over.center() - QPoint(box.width() / 2, box.height() / 2) + offset,
+                     box.size());
             at.moveTo(qMax(screen.left(), qMin(at.left(), screen.right() - at.width() + 1)),
                       qMax(screen.top(), qMin(at.top(), screen.bottom() - at.height() + 1)));
             painter.fillRect(at.translated(4, 4), QColor(0, 0, 0, 70));

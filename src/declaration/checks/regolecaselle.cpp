@@ -191,9 +191,8 @@ Regola regolaSX(int linea, int colonna)
     if (linea == 31)
         return testo(16);
     // The total and the credit that the page's check computes may come out below zero.
-    const bool calcolato =
-        (linea == 4 && (colonna == 3 || colonna == 6 || colonna == 7)) ||
-        (linea == 32 && colonna == 2);
+    const bool calcolato = (linea == 4 && (colonna == 3 || colonna == 6 || colonna == 7)) ||
+                           (linea == 32 && colonna == 2);
     return importo(calcolato);
 }
 
@@ -265,11 +264,11 @@ const Indice &indice()
     static const Indice i = [] {
         Indice n;
         n.caselle = frontespizio();
-        n.caselle += prospetto(core::columns::STErario,
-                               celleModulo(core::columns::ProspettoSTErario));
+        n.caselle +=
+            prospetto(core::columns::STErario, celleModulo(core::columns::ProspettoSTErario));
         // ST Regioni's cells carry the same codes from line 14 on, with the region code.
-        n.caselle += prospetto(core::columns::STRegioni,
-                               celleModulo(core::columns::ProspettoSTRegioni));
+        n.caselle +=
+            prospetto(core::columns::STRegioni, celleModulo(core::columns::ProspettoSTRegioni));
         n.caselle += prospetto(core::columns::SVComuni, celleModulo(core::columns::ProspettoSV));
         n.caselle += prospetto(core::columns::SX, core::columns::sxStoredCells());
         n.caselle += prospetto(core::columns::SY, core::columns::syCells());
@@ -308,10 +307,9 @@ const Casella *casella(const QString &tabella, const QString &colonna)
 {
     const Indice &i = indice();
     auto it = i.perColonna.constFind(tabella.toLower() + u'|' + colonna);
-    if (it == i.perColonna.cend() && (tabella.compare(core::columns::STErario,
-                                                      Qt::CaseInsensitive) == 0 ||
-                                      tabella.compare(core::columns::STRegioni,
-                                                      Qt::CaseInsensitive) == 0)) {
+    if (it == i.perColonna.cend() &&
+        (tabella.compare(core::columns::STErario, Qt::CaseInsensitive) == 0 ||
+         tabella.compare(core::columns::STRegioni, Qt::CaseInsensitive) == 0)) {
         // Either ST table finds the other's lines: both keep every line's columns.
         const QString altra = tabella.compare(core::columns::STErario, Qt::CaseInsensitive) == 0
                                   ? core::columns::STRegioni
@@ -467,7 +465,9 @@ QString motivoTesto(const QString &testo, int lunghezza)
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
             return QStringLiteral("carattere di controllo nel testo");
     if (lunghezza > 0 && testo.size() > lunghezza)
-        return QStringLiteral("\"%1\" supera i %2 caratteri della casella").arg(core::errors::citazione(testo)).arg(lunghezza);
+        return QStringLiteral("\"%1\" supera i %2 caratteri della casella")
+            .arg(core::errors::citazione(testo))
+            .arg(lunghezza);
     return {};
 }
 
@@ -478,7 +478,8 @@ QString motivoCodiceFiscale(const QString &testo, int lunghezza)
     if (lunghezza == 11) {
         if (testo.size() == 11 && soloCifre(testo))
             return {};
-        return QStringLiteral("codice fiscale \"%1\" non valido (11 cifre)").arg(core::errors::citazione(testo));
+        return QStringLiteral("codice fiscale \"%1\" non valido (11 cifre)")
+            .arg(core::errors::citazione(testo));
     }
     if ((testo.size() == 16 && std::all_of(testo.begin(), testo.end(), letteraOCifra)) ||
         (testo.size() == 11 && soloCifre(testo)))
@@ -491,9 +492,12 @@ QString motivoCodiceFiscale(const QString &testo, int lunghezza)
 QString motivoCodice(const QString &testo, int lunghezza)
 {
     if (!std::all_of(testo.begin(), testo.end(), letteraOCifra))
-        return QStringLiteral("codice \"%1\" non valido (lettere maiuscole e cifre)").arg(core::errors::citazione(testo));
+        return QStringLiteral("codice \"%1\" non valido (lettere maiuscole e cifre)")
+            .arg(core::errors::citazione(testo));
     if (lunghezza > 0 && testo.size() > lunghezza)
-        return QStringLiteral("codice \"%1\" più lungo di %2 caratteri").arg(core::errors::citazione(testo)).arg(lunghezza);
+        return QStringLiteral("codice \"%1\" più lungo di %2 caratteri")
+            .arg(core::errors::citazione(testo))
+            .arg(lunghezza);
     return {};
 }
 
@@ -502,7 +506,8 @@ QString motivoNumero(const QString &testo, int lunghezza, qint64 minimo, qint64 
     if (testo.isEmpty())
         return {};
     if (!soloCifre(testo))
-        return QStringLiteral("\"%1\" non è un numero intero senza segno").arg(core::errors::citazione(testo));
+        return QStringLiteral("\"%1\" non è un numero intero senza segno")
+            .arg(core::errors::citazione(testo));
     // Leading zeros off, the last digit kept.
     qsizetype zeri = 0;
     while (zeri + 1 < testo.size() && testo.at(zeri) == u'0')
@@ -539,7 +544,8 @@ QString motivoImporto(const QString &testo, bool negativo)
             .arg(core::errors::citazione(testo));
     const QString decimali = t.contains(u',') ? t.mid(t.lastIndexOf(u',') + 1) : QString();
     if (decimali.size() > 2)
-        return QStringLiteral("importo \"%1\" con più di due decimali").arg(core::errors::citazione(testo));
+        return QStringLiteral("importo \"%1\" con più di due decimali")
+            .arg(core::errors::citazione(testo));
     if (!supply::testoImporto(meno ? -*valore : *valore))
         return QStringLiteral("l'importo \"%1\" supera quanto la fornitura telematica può "
                               "riportare (%2)")
@@ -556,7 +562,8 @@ QString motivoPeriodo(const QString &testo)
         return QStringLiteral("periodo \"%1\" non valido").arg(core::errors::citazione(testo));
     if (!checks::periodoDiRiferimento(QDate(p->year, p->month, 1)))
         return QStringLiteral("periodo \"%1\" fuori dal periodo di riferimento (%2 - %3)")
-            .arg(core::errors::citazione(testo), core::values::shortDate(checks::primoGiornoRiferimento()),
+            .arg(core::errors::citazione(testo),
+                 core::values::shortDate(checks::primoGiornoRiferimento()),
                  core::values::shortDate(checks::ultimoGiornoRiferimento()));
     return {};
 }
@@ -575,12 +582,14 @@ QString motivoData(const QString &ggmmaaaa, RegolaData regola)
     case RegolaData::Versamento:
         if (!checks::dataVersamentoAmmessa(*giorno))
             return QStringLiteral("data di versamento \"%1\" anteriore al %2")
-                .arg(core::errors::citazione(ggmmaaaa), core::values::shortDate(checks::primoGiornoRiferimento()));
+                .arg(core::errors::citazione(ggmmaaaa),
+                     core::values::shortDate(checks::primoGiornoRiferimento()));
         break;
     case RegolaData::Nascita:
         if (*giorno < QDate(1900, 1, 1) || *giorno > checks::ultimoGiornoRiferimento())
             return QStringLiteral("data di nascita \"%1\" fuori dal periodo 01/01/1900 - %2")
-                .arg(core::errors::citazione(ggmmaaaa), core::values::shortDate(checks::ultimoGiornoRiferimento()));
+                .arg(core::errors::citazione(ggmmaaaa),
+                     core::values::shortDate(checks::ultimoGiornoRiferimento()));
         break;
     }
     return {};
@@ -593,14 +602,16 @@ QString motivoSegno(const QString &testo)
                                      QStringLiteral("0")};
     if (ammessi.contains(testo))
         return {};
-    return QStringLiteral("casella barrata \"%1\" non valida (X o nulla)").arg(core::errors::citazione(testo));
+    return QStringLiteral("casella barrata \"%1\" non valida (X o nulla)")
+        .arg(core::errors::citazione(testo));
 }
 
 QString motivoScelta(const QString &testo, const QStringList &ammessi)
 {
     if (testo.isEmpty() || ammessi.contains(testo))
         return {};
-    return QStringLiteral("\"%1\" non valido (%2)").arg(core::errors::citazione(testo), ammessi.join(QStringLiteral(" o ")));
+    return QStringLiteral("\"%1\" non valido (%2)")
+        .arg(core::errors::citazione(testo), ammessi.join(QStringLiteral(" o ")));
 }
 
 } // namespace declaration::regole

@@ -35,13 +35,13 @@ enum class RegolaData {
 struct Regola
 {
     Genere genere = Genere::Libero;
-    int lunghezza = 0;         // the most characters, after normalisation (0: any)
-    bool maiuscole = false;    // kept (and filed) in capitals: lower-case letters become capitals
-    bool spazi = true;         // false: a blank is no part of the value and is dropped
-    qint64 minimo = 0;         // Numero: the lowest number other than nothing
-    qint64 massimo = 0;        // Numero: the highest (0: as many as `lunghezza` digits hold)
-    QStringList ammessi{};     // Scelta: the values taken
-    bool negativo = false;     // Importo: the program's computed amount may be below zero
+    int lunghezza = 0;      // the most characters, after normalisation (0: any)
+    bool maiuscole = false; // kept (and filed) in capitals: lower-case letters become capitals
+    bool spazi = true;      // false: a blank is no part of the value and is dropped
+    qint64 minimo = 0;      // Numero: the lowest number other than nothing
+    qint64 massimo = 0;     // Numero: the highest (0: as many as `lunghezza` digits hold)
+    QStringList ammessi{};  // Scelta: the values taken
+    bool negativo = false;  // Importo: the program's computed amount may be below zero
     RegolaData data = RegolaData::Nessuna;
 };
 

@@ -10,9 +10,9 @@
 namespace declaration {
 
 // How the rules reach the user: the screen that runs them passes one in (in the program the
-// message seam's questions and input box; a tool or a test what suits it). The rules never show a box nor run the event loop themselves, and they ask only while
-// they hold no lock on the archive, so that another workstation never waits on a box that is open
-// here.
+// message seam's questions and input box; a tool or a test what suits it). The rules never show a
+// box nor run the event loop themselves, and they ask only while they hold no lock on the archive,
+// so that another workstation never waits on a box that is open here.
 struct Domande
 {
     // A question or a notice; its answer. Unset: every box gets its default answer.

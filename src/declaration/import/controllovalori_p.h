@@ -50,7 +50,7 @@ std::optional<int> numeroModulo(QStringView testo);
 struct ValoreCella
 {
     QVariant dato;
-    QString motivo; // empty when the value can be stored
+    QString motivo;        // empty when the value can be stored
     bool alCodice = false; // the fault is the code's (no such cell, or one that is never filed)
 };
 

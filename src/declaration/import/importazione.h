@@ -151,10 +151,10 @@ private:
     QString motivoRifiuto() const;
 
     std::unique_ptr<Parti> m_parti;
-    bool m_fermato = false;            // a wrong record A stopped the loop
-    qint32 m_recordA = 0;              // records A read
-    bool m_recordZ = false;            // record Z was read: it closes the file
-    std::array<qint64, 3> m_contati{}; // records B, D and I in the file
+    bool m_fermato = false;                          // a wrong record A stopped the loop
+    qint32 m_recordA = 0;                            // records A read
+    bool m_recordZ = false;                          // record Z was read: it closes the file
+    std::array<qint64, 3> m_contati{};               // records B, D and I in the file
     std::optional<std::array<qint64, 3>> m_contatiZ; // what record Z counts (-1: unreadable)
 };
 

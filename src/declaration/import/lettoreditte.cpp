@@ -384,8 +384,8 @@ void LettoreDitte::scriviTestata(const QString &riga, qint32 numInvio, Marche ma
             throw core::errors::AppError(
                 core::errors::ItemNotFound,
                 QStringLiteral("Colonna %1 inesistente.").arg(campo.colonna));
-        if (const QString motivo = ControlloValori::valoreCampoB(testa, colonna, campo.marca,
-                                                                 campo.data, valore);
+        if (const QString motivo =
+                ControlloValori::valoreCampoB(testa, colonna, campo.marca, campo.data, valore);
             !motivo.isEmpty()) {
             rifiutaDitta(QStringLiteral("con il campo %1: %2").arg(nomeCampo, motivo) +
                          alByte(campo.campo->posizioneCampo));
@@ -567,10 +567,10 @@ bool LettoreDitte::leggiSlot(const CorpoVisto &corpo, const Prospetto &prospetto
         return r.modulo == modulo && r.tabella == prospetto.tabella;
     });
     // Only ST and SV modules take more than one record.
-    const bool seguito = m_ultimoModulo && m_ultimoModulo->prospetto.tabella == prospetto.tabella &&
-                         m_ultimoModulo->letto == letto &&
-                         (prospetto.prefisso == QLatin1String("ST") ||
-                          prospetto.prefisso == QLatin1String("SV"));
+    const bool seguito =
+        m_ultimoModulo && m_ultimoModulo->prospetto.tabella == prospetto.tabella &&
+        m_ultimoModulo->letto == letto &&
+        (prospetto.prefisso == QLatin1String("ST") || prospetto.prefisso == QLatin1String("SV"));
     if (trovata != m_moduli.end() && !seguito) {
         rifiutaCon(QStringLiteral("il modulo %1 ripetuto").arg(modulo), 18);
         return false;
@@ -582,9 +582,10 @@ bool LettoreDitte::leggiSlot(const CorpoVisto &corpo, const Prospetto &prospetto
         const int chiave = tabella.posizione(QStringLiteral("Key770"));
         const int numeroModulo = tabella.posizione(QStringLiteral("Modulo"));
         if (chiave < 0 || numeroModulo < 0)
-            throw core::errors::AppError(core::errors::ItemNotFound,
-                                         QStringLiteral("Colonna Key770 o Modulo inesistente in %1.")
-                                             .arg(prospetto.tabella));
+            throw core::errors::AppError(
+                core::errors::ItemNotFound,
+                QStringLiteral("Colonna Key770 o Modulo inesistente in %1.")
+                    .arg(prospetto.tabella));
         nuova.valori[chiave] = m_stato.chiaveImport;
         nuova.valori[numeroModulo] = modulo;
         if (!prospetto.cellaTestata.isEmpty()) {
@@ -741,7 +742,8 @@ bool LettoreDitte::recordSenzaDitta(const QString &motivo)
         return true;
     }
     m_riepilogo.rifiutaFile(
-        QStringLiteral("Un record prima della prima ditta (record num. %1): ").arg(m_riga) + motivo);
+        QStringLiteral("Un record prima della prima ditta (record num. %1): ").arg(m_riga) +
+        motivo);
     return false;
 }
 

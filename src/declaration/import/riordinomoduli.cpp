@@ -134,7 +134,8 @@ bool RiordinoModuli::ordinaLinee(std::vector<RigaModulo> &moduli)
         // line over the modules: lines that change module would change its result.
         if (righe == 1)
             inOrdine =
-                ordinaLineeModulo(m_tabelle.colonne(tabella).linee(prospetto), sola->valori) && inOrdine;
+                ordinaLineeModulo(m_tabelle.colonne(tabella).linee(prospetto), sola->valori) &&
+                inOrdine;
         else if (righe > 1)
             inOrdine = false;
     }

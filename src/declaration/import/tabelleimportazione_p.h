@@ -30,7 +30,7 @@ class Archivio;
 namespace declaration::supply {
 
 constexpr int LunghezzaRiga = LunghezzaRecord - 2; // a record without its CR LF
-constexpr int InizioCorpo = LunghezzaTestataD;      // 0-based start of the slots
+constexpr int InizioCorpo = LunghezzaTestataD;     // 0-based start of the slots
 
 // Where each payment line of a prospetto table keeps its cells, worked out once: positions by
 // line, column 001 first, and the table's other columns beside key, module, audit and header.
@@ -64,7 +64,7 @@ struct Colonne
     // The whole numbers that a SMALLINT or INTEGER column holds; nothing for any other.
     QList<std::optional<std::pair<qint64, qint64>>> intervallo;
     QString insert;
-    QVariantList ripristino;             // what the Null repair puts in each column; invalid: nothing
+    QVariantList ripristino; // what the Null repair puts in each column; invalid: nothing
     QHash<QString, CellaTabella> celle;  // by the trimmed code of a slot
     mutable QHash<QString, int> trovate; // posizione() by the name as asked
 

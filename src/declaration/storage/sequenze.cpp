@@ -106,12 +106,13 @@ public:
         for (qsizetype i = 3 + m_testata.size(); i < celle.size(); ++i)
             m_riparati << core::valoreRipristinato(tipi.value(celle.at(i))).value_or(QVariant());
         for (const QVariant &riparato : std::as_const(m_riparati))
-            m_vuote << (!riparato.isValid()                         ? Vuota::Nulla
+            m_vuote << (!riparato.isValid()                       ? Vuota::Nulla
                         : riparato.typeId() == QMetaType::QString ? Vuota::Spazio
-                                                                   : Vuota::Zero);
-        m_sqlLettura = QStringLiteral("SELECT [Key770], ") + elenco.join(", ") +
-                       QStringLiteral(" FROM [") + m_tabella +
-                       QStringLiteral("] WHERE [Key770] BETWEEN ? AND ? ORDER BY [Key770], [Modulo]");
+                                                                  : Vuota::Zero);
+        m_sqlLettura =
+            QStringLiteral("SELECT [Key770], ") + elenco.join(", ") + QStringLiteral(" FROM [") +
+            m_tabella +
+            QStringLiteral("] WHERE [Key770] BETWEEN ? AND ? ORDER BY [Key770], [Modulo]");
         m_sqlCancellazione =
             QStringLiteral("DELETE FROM [") + m_tabella + QStringLiteral("] WHERE [Key770] = ?");
         m_sqlScrittura = core::db::insertSql(m_tabella, QStringList{"Key770"} + celle);
@@ -288,11 +289,10 @@ private:
         for (int linea = 0; linea <= m_ultima - m_prima; ++linea) {
             const int base = primaCella + linea * perLinea;
             const std::optional<QByteArrayView> periodo = lettura.rawText(base);
-            const bool conPeriodo =
-                periodo && periodo->size() == 6 &&
-                std::all_of(periodo->begin(), periodo->end(),
-                            [](char c) { return c >= '0' && c <= '9'; }) &&
-                *periodo != QByteArrayView("000000");
+            const bool conPeriodo = periodo && periodo->size() == 6 &&
+                                    std::all_of(periodo->begin(), periodo->end(),
+                                                [](char c) { return c >= '0' && c <= '9'; }) &&
+                                    *periodo != QByteArrayView("000000");
             if (!conPeriodo) {
                 for (int i = 0; i < perLinea; ++i)
                     if (!cellaVuota(lettura, base + i))

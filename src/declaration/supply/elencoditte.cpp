@@ -350,8 +350,8 @@ void mostraContatti(const core::Archivio &archivio, QList<RigaDitte> &righe)
     if (!std::is_sorted(perChiave.cbegin(), perChiave.cend()))
         std::sort(perChiave.begin(), perChiave.end());
     core::db::Reader q(core::connection(archivio), "SELECT [cditta], [Cellula], [email] FROM [" +
-                                                        core::columns::Ditte +
-                                                        "] ORDER BY [cditta]");
+                                                       core::columns::Ditte +
+                                                       "] ORDER BY [cditta]");
     auto riga = perChiave.cbegin();
     while (riga != perChiave.cend() && q.next()) {
         const qint64 cditta = q.integer(0); // the table's own key: a whole number

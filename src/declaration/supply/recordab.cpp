@@ -154,7 +154,8 @@ QString sqlAggiornaTestata(bool conIntermediario, bool corsa = false)
 // Brings the front page of `key770` up to date or, with `corsa` (the run's keys as a JSON
 // array), those of the whole run in one statement; `key770` names the declaration in an error.
 void preparaTestata(const core::Archivio &archivio, qint32 key770, const QString &cfIncaricato,
-                    const QDate &dataImpegno, const core::db::Statements &letture, const QString &corsa = {})
+                    const QDate &dataImpegno, const core::db::Statements &letture,
+                    const QString &corsa = {})
 {
     QVariantList valori{corsa.isEmpty() ? QVariant(key770) : QVariant(corsa)};
     const bool conIntermediario = !cfIncaricato.trimmed().isEmpty();

@@ -76,13 +76,12 @@ struct Prospetto
     QString nome;
     char tipo; // 'D' or 'I'
     QList<Cella> celle;
-    QString sql;      // the modules of one declaration
-    QString sqlCorsa; // the modules of the run's declarations (a JSON array), in its order
+    QString sql;            // the modules of one declaration
+    QString sqlCorsa;       // the modules of the run's declarations (a JSON array), in its order
     bool pagamenti = false; // of payment lines, each judged whole as its page's save does
 };
 
-Prospetto prospetto(const QString &tabella, const QString &nome, char tipo,
-                    QList<Cella> celle)
+Prospetto prospetto(const QString &tabella, const QString &nome, char tipo, QList<Cella> celle)
 {
     for (Cella &cella : celle)
         if (const regole::Casella *casella = regole::casella(tabella, cella.codice);

@@ -10,12 +10,11 @@
 namespace pages {
 
 void apriPagina(const QString &denominazione, const QString &codiceFiscale, qint32 chiave,
-                PageEditor &maschera, const QString &titolo, QComboBox *listaModuli,
-                int numeroVoci)
+                PageEditor &maschera, const QString &titolo, QComboBox *listaModuli, int numeroVoci)
 {
     try {
-        const QString base = titolo + QStringLiteral(" Ditta: ") + denominazione
-                             + QStringLiteral(" (") + codiceFiscale + ')';
+        const QString base = titolo + QStringLiteral(" Ditta: ") + denominazione +
+                             QStringLiteral(" (") + codiceFiscale + ')';
         maschera.setTag(base);
         maschera.setDidascalia(base);
         maschera.setChiave(chiave);

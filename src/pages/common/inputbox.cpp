@@ -33,7 +33,6 @@ bool invio(const QKeyEvent *event)
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
 }
 
-
 const char *const kClicDiEntrata = "clicDiEntrata";
 const char *const kClicInCorso = "clicInCorso"; // the entering click's button is still down
 enum ClicDiEntrata {
@@ -60,9 +59,8 @@ protected:
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
             // The box the editor opens on has its whole text selected, as after Tab.
             if (cambioDiCasella(reason) || !box->property(kClicDiEntrata).isValid())
-                box->setProperty(kClicDiEntrata, reason == Qt::MouseFocusReason
-                                                     ? ClicCheEntra
-                                                     : ClicSuSelezione);
+                box->setProperty(kClicDiEntrata,
+                                 reason == Qt::MouseFocusReason ? ClicCheEntra : ClicSuSelezione);
             break;
         }
         case QEvent::FocusOut:
@@ -132,8 +130,8 @@ public:
         // Every way in (a key, a paste, a drop, undo) is judged on the whole text it leaves, as
         // the other date boxes are: a date typed or pasted whole is taken whole, and one that is
         // no day of the calendar is refused with a word.
-        auto *regola = new masterdata::ValidatoreData(
-            {.genere = declaration::regole::Genere::Data}, this);
+        auto *regola =
+            new masterdata::ValidatoreData({.genere = declaration::regole::Genere::Data}, this);
         setValidator(regola);
         connect(this, &QLineEdit::inputRejected, this,
                 [regola] { masterdata::avvisaDataNonValida(regola->rifiutato()); });
@@ -316,8 +314,7 @@ void InputBox::rifiutaIncollato(const QString &text, const QString &)
     // would be wrong unseen.
     const int limite = m_regola.lunghezza;
     const QString tenuto = declaration::regole::normalizza(m_regola, text);
-    if (limite > 0 &&
-        masterdata::testoDopo(this, tenuto).size() > limite &&
+    if (limite > 0 && masterdata::testoDopo(this, tenuto).size() > limite &&
         !masterdata::entraNellaCasella(this, tenuto, limite))
         return;
     platform::beep();
@@ -433,11 +430,10 @@ bool AmountBox::oltreLimite(const QString &testo) const
 
 void AmountBox::avvisaLimite(const QString &resto)
 {
-    platform::msgBox(
-        QStringLiteral("\"%1\": l'importo supera quanto la fornitura telematica può "
-                       "riportare (%2). %3")
-            .arg(nomeMessaggi(), declaration::supply::limiteImporto(), resto),
-        platform::vbExclamation);
+    platform::msgBox(QStringLiteral("\"%1\": l'importo supera quanto la fornitura telematica può "
+                                    "riportare (%2). %3")
+                         .arg(nomeMessaggi(), declaration::supply::limiteImporto(), resto),
+                     platform::vbExclamation);
     setFocus(Qt::OtherFocusReason);
 }
 
@@ -516,8 +512,7 @@ void AmountBox::controlloUscita()
     // half typed ("1,005" on its way to "1,005,00") is kept as it stands, not rounded into
     // another: the save names it with its rule.
     const QString t = text().trimmed();
-    if (voce().focusRules &&
-        (t.isEmpty() || declaration::regole::motivo(regola(), t).isEmpty()))
+    if (voce().focusRules && (t.isEmpty() || declaration::regole::motivo(regola(), t).isEmpty()))
         setText(testoImporto(text()));
 }
 

@@ -12,9 +12,9 @@
 
 // The input boxes of the page editors. Each box keeps its rule from the catalogue of box rules, as
 // a validator that judges the whole text every change would leave (a key, any paste, a drop, undo);
-// each kind adds its own leave check; the leave check runs once per visit, when the focus leaves the box for another control
-// of the window (not when another window, a message box among them, takes it), or when a button
-// asks for it before it acts on the page.
+// each kind adds its own leave check; the leave check runs once per visit, when the focus leaves
+// the box for another control of the window (not when another window, a message box among them,
+// takes it), or when a button asks for it before it acts on the page.
 namespace pages {
 
 // What every text box of a page shares: the focus colour and the whole text selected on entry,

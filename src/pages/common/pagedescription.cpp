@@ -61,16 +61,15 @@ declaration::regole::Regola regolaCasella(const PageBox &voce)
 {
     namespace regole = declaration::regole;
     if (voce.computed || voce.kind == BoxKind::Cross || voce.kind == BoxKind::DisplayOnly ||
-        voce.kind == BoxKind::Period || voce.kind == BoxKind::Date ||
-        voce.kind == BoxKind::Mark)
+        voce.kind == BoxKind::Period || voce.kind == BoxKind::Date || voce.kind == BoxKind::Mark)
         return {};
     if (voce.regola.genere != regole::Genere::Libero)
         return voce.regola;
     if (const regole::Regola r = regole::regolaCella(voce.column);
         r.genere != regole::Genere::Libero)
         return r;
-    const bool intero = voce.encoding == CellEncoding::Integer ||
-                        voce.encoding == CellEncoding::SmallInteger;
+    const bool intero =
+        voce.encoding == CellEncoding::Integer || voce.encoding == CellEncoding::SmallInteger;
     if (voce.kind == BoxKind::Amount || (voce.kind == BoxKind::Number && !intero))
         return {.genere = regole::Genere::Importo, .spazi = false};
     if (voce.kind == BoxKind::Number)
@@ -80,6 +79,5 @@ declaration::regole::Regola regolaCasella(const PageBox &voce)
                 .massimo = voce.massimo};
     return {.genere = regole::Genere::Testo, .lunghezza = voce.maxLength, .maiuscole = true};
 }
-
 
 } // namespace pages

@@ -30,8 +30,8 @@ struct PaymentColumn
     QString heading{};                            // printed once over the column
     CellEncoding encoding = CellEncoding::ByKind; // Integer: a whole number from 0 to 32767
     Qt::Alignment align = {};
-    QString array{};    // its own control array ("chkInputTesoreriaSV%1"); empty: by its kind
-    bool stored = true; // false: shown empty, takes no tick, never loaded or saved (Tesoreria)
+    QString array{};     // its own control array ("chkInputTesoreriaSV%1"); empty: by its kind
+    bool stored = true;  // false: shown empty, takes no tick, never loaded or saved (Tesoreria)
     int massimo = 32767; // Integer: the highest whole number the save takes
 };
 

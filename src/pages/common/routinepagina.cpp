@@ -17,8 +17,8 @@ void raccogli(QWidget *parent, QList<QWidget *> &found)
         auto *widget = qobject_cast<QWidget *>(child);
         if (!widget)
             continue;
-        if (qobject_cast<DatePicker *>(widget) || qobject_cast<QLineEdit *>(widget)
-            || qobject_cast<QCheckBox *>(widget)) {
+        if (qobject_cast<DatePicker *>(widget) || qobject_cast<QLineEdit *>(widget) ||
+            qobject_cast<QCheckBox *>(widget)) {
             found << widget;
             continue; // a picker's tick box and date box are parts of it
         }

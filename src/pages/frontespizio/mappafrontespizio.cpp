@@ -341,8 +341,8 @@ QVariantMap rigaDaPagina(const pages::PageModel &pagina, const QString &tipoDit)
         if (voce.salva == Salva::Data) {
             if (!dallaCasella)
                 valore = dataNulla();
-        } else if (!valore.isValid()
-                   || (valore.typeId() == QMetaType::QString && valore.toString().isNull())) {
+        } else if (!valore.isValid() ||
+                   (valore.typeId() == QMetaType::QString && valore.toString().isNull())) {
             // Only a picker's missing date is Null; every empty text is stored as an empty text.
             valore = QStringLiteral("");
         }
