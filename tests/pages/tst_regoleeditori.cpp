@@ -13,6 +13,7 @@
 #include "pages/sv/frmpagsv.h"
 #include "pages/sx/frmpagsx.h"
 #include "pages/sy/frmpagsy.h"
+#include "digitazionepagine.h"
 #include "support/archivioprova.h"
 #include "support/dichiarazionidadigitare.h"
 #include "support/scripted_ui.h"
@@ -31,29 +32,9 @@
 
 #include <memory>
 
-using Passi = QList<std::function<void(QWidget *)>>;
+using namespace testing::digitazione;
 
 namespace {
-
-constexpr qint32 Ditta = 1;
-constexpr qint32 Persona = 2;
-
-const QString domanda1 = QStringLiteral("Vuoi confermare la sua modifica?");
-const QString domanda2 = QStringLiteral("Vuoi continuare?");
-const QString completata = QStringLiteral("Memorizzazione completata!");
-
-void clic(QWidget *widget)
-{
-    QTest::mouseClick(widget, Qt::LeftButton, {},
-                      QPoint(widget->width() - 3, widget->height() / 2));
-    QApplication::processEvents();
-}
-
-void memorizza(QWidget *form)
-{
-    auto *normale = form->findChild<QPushButton *>("SSC_Memorizza");
-    clic(normale->isVisible() ? normale : form->findChild<QPushButton *>("SSC_MemorizzaPiccolo"));
-}
 
 // Brings the box's tab to the front, so that a click reaches it.
 void mostra(pages::InputBox *box)
@@ -105,13 +86,7 @@ class TestRegoleEditori : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        if (m_traduzione.load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"),
-                              QStringLiteral("_"),
-                              QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-            QCoreApplication::installTranslator(&m_traduzione);
-    }
+    void initTestCase() { traduzioneItaliana(m_traduzione); }
     void cleanupTestCase() { QCoreApplication::removeTranslator(&m_traduzione); }
     void init()
     {
@@ -288,25 +263,7 @@ private:
     core::Archivio &archivio() const { return m_folder->archivio(); }
     void apri(const QString &editor, qint32 chiave)
     {
-        if (editor == "frontespizio") {
-            pages::frontespizio::frmPagFrontespizio form(archivio());
-            pages::apriPagina("NOME", "CF", chiave, form, "Frontespizio", nullptr, 0);
-            return;
-        }
-        QComboBox moduli;
-        testing::riempiListaModuli(moduli, {1});
-        moduli.setCurrentIndex(0);
-        std::unique_ptr<pages::PageEditor> form;
-        if (editor == "sy")
-            form = std::make_unique<pages::frmPagSY>(archivio());
-        else if (editor == "sx")
-            form = std::make_unique<pages::sx::frmPagSX>(archivio());
-        else if (editor == "sv")
-            form = std::make_unique<pages::PaymentLinesEditor>(archivio(), pages::descrizioneSV());
-        else
-            form = std::make_unique<pages::PaymentLinesEditor>(archivio(),
-                                                               pages::descrizioneSTErario());
-        pages::apriPagina("NOME", "CF", chiave, *form, "Quadro", &moduli, 1);
+        testing::digitazione::apri(archivio(), editor, chiave);
     }
 
     std::unique_ptr<testing::ProgramFolder> m_folder;

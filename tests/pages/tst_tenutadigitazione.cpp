@@ -17,6 +17,7 @@
 #include "pages/sv/frmpagsv.h"
 #include "pages/sx/frmpagsx.h"
 #include "pages/sy/frmpagsy.h"
+#include "digitazionepagine.h"
 #include "support/archivioprova.h"
 #include "support/dichiarazionidadigitare.h"
 #include "support/scripted_ui.h"
@@ -38,36 +39,18 @@
 #include <memory>
 
 using pages::PageEditor;
-using Passi = QList<std::function<void(QWidget *)>>;
+using namespace testing::digitazione;
 
 namespace {
 
-constexpr qint32 Ditta = 1;
-constexpr qint32 Persona = 2;
-
-const QString domanda1 = QStringLiteral("Vuoi confermare la sua modifica?");
-const QString domanda2 = QStringLiteral("Vuoi continuare?");
-const QString completata = QStringLiteral("Memorizzazione completata!");
 const QString annullata = QStringLiteral("Memorizzazione annullata!");
 const QString uscita =
     QStringLiteral("Sono state fatte modifiche ai dati della maschera. Vuoi memorizzare?");
-
-pages::InputBox *casella(QWidget *form, const QString &nome)
-{
-    return form->findChild<pages::InputBox *>(nome);
-}
 
 void attiva(QWidget *form)
 {
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form));
-}
-
-void clic(QWidget *widget)
-{
-    QTest::mouseClick(widget, Qt::LeftButton, {},
-                      QPoint(widget->width() - 3, widget->height() / 2));
-    QApplication::processEvents();
 }
 
 // Clicks into a box and types, as a person does.
@@ -84,12 +67,6 @@ void tab()
 {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QApplication::processEvents();
-}
-
-void memorizza(QWidget *form)
-{
-    auto *normale = form->findChild<QPushButton *>("SSC_Memorizza");
-    clic(normale->isVisible() ? normale : form->findChild<QPushButton *>("SSC_MemorizzaPiccolo"));
 }
 
 // The window manager's close button: a close request through the window.
@@ -118,14 +95,7 @@ class TestTenutaDigitazione : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        // The context menu as the clerk reads it ("Incolla"), where the translations are there.
-        if (m_traduzione.load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"),
-                              QStringLiteral("_"),
-                              QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-            QCoreApplication::installTranslator(&m_traduzione);
-    }
+    void initTestCase() { traduzioneItaliana(m_traduzione); }
     void cleanupTestCase() { QCoreApplication::removeTranslator(&m_traduzione); }
     void init()
     {
@@ -967,28 +937,7 @@ private:
     core::Archivio &archivio() const { return m_folder->archivio(); }
     void apri(const QString &editor, qint32 chiave)
     {
-        if (editor == "frontespizio") {
-            pages::frontespizio::frmPagFrontespizio form(archivio());
-            pages::apriPagina("NOME", "CF", chiave, form, "Frontespizio", nullptr, 0);
-            return;
-        }
-        QComboBox moduli;
-        testing::riempiListaModuli(moduli, {1});
-        moduli.setCurrentIndex(0);
-        std::unique_ptr<PageEditor> form;
-        if (editor == "sy")
-            form = std::make_unique<pages::frmPagSY>(archivio());
-        else if (editor == "sx")
-            form = std::make_unique<pages::sx::frmPagSX>(archivio());
-        else if (editor == "erario")
-            form = std::make_unique<pages::PaymentLinesEditor>(archivio(),
-                                                               pages::descrizioneSTErario());
-        else if (editor == "sv")
-            form = std::make_unique<pages::PaymentLinesEditor>(archivio(), pages::descrizioneSV());
-        else
-            form = std::make_unique<pages::PaymentLinesEditor>(archivio(),
-                                                               pages::descrizioneSTRegioni());
-        pages::apriPagina("NOME", "CF", chiave, *form, "Quadro", &moduli, 1);
+        testing::digitazione::apri(archivio(), editor, chiave);
     }
 
     std::unique_ptr<testing::ProgramFolder> m_folder;

@@ -14,7 +14,7 @@ bool usaArchivio(core::Archivio &archivio)
     archivio.exec(QStringLiteral("delete from [770SX]"));
 #elif defined(CON_SCALAR)
     return archivio.scalar(QStringLiteral("select count(*) from [770SX]")).toBool();
-#elif defined(CON_CONNESSIONE)
+#elif defined(CON_CONNECTION)
     return archivio.connection().handle() != nullptr;
 #elif defined(CON_CHIAVE)
     return core::ChiaveSql::connection(archivio).handle() != nullptr;
