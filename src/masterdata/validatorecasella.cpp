@@ -14,10 +14,13 @@ ValidatoreCasella::ValidatoreCasella(const regole::Regola &regola, QObject *pare
 
 QValidator::State ValidatoreCasella::validate(QString &input, int &pos) const
 {
-    // The cursor stays after the same characters once those the box does not keep are gone.
-    const QString prima = regole::normalizza(m_regola, input.left(pos));
-    input = regole::normalizza(m_regola, input);
-    pos = int(qMin(prima.size(), input.size()));
+    // The cursor stays after the same characters once those the box does not keep are gone
+    // (where it was, when none is gone).
+    const QString tenuto = regole::normalizza(m_regola, input);
+    if (tenuto.size() != input.size())
+        pos = int(regole::normalizza(m_regola, input.left(pos)).size());
+    input = tenuto;
+    pos = int(qMin(qsizetype(pos), input.size()));
     if (regole::motivo(m_regola, input).isEmpty())
         return Acceptable;
     if (regole::inizioAmmesso(m_regola, input))

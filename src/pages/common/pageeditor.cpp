@@ -72,6 +72,13 @@ PageEditor::PageEditor(core::Archivio &archivio, const EditorSetup &setup, QWidg
     , m_setup(setup)
 {
     setObjectName(setup.formName);
+    // Each box's rule is found once, here, not at every load and save.
+    for (PageDescription &page : m_setup.pages)
+        for (PageBox &voce : page.boxes) {
+            voce.regola = regolaCasella(voce);
+            m_caselle << voce;
+        }
+    m_vuota.emplace(m_caselle);
     costruisci();
     // The load step: the page at its top, the page cleared, the layout for the screen.
     for (QScrollBar *bar : c.scrollBars)
@@ -316,25 +323,27 @@ QWidget *PageEditor::controllo(const QString &name) const
     return control;
 }
 
-QList<PageBox> PageEditor::caselle() const
+QWidget *PageEditor::controlloCasella(qsizetype i) const
 {
-    QList<PageBox> boxes;
-    for (const PageDescription &page : m_setup.pages)
-        boxes << page.boxes;
-    return boxes;
+    if (m_controlliCaselle.isEmpty())
+        for (const PageBox &voce : m_caselle)
+            m_controlliCaselle << controllo(voce.name());
+    if (QWidget *control = m_controlliCaselle.at(i))
+        return control;
+    return controllo(m_caselle.at(i).name());
 }
 
 PageModel PageEditor::modello() const
 {
-    const QList<PageBox> boxes = caselle();
-    PageModel page(boxes);
-    for (const PageBox &voce : boxes) {
-        QWidget *control = controllo(voce.name());
+    // Every box has its control, so every text is set here.
+    PageModel page = *m_vuota;
+    for (qsizetype i = 0; i < m_caselle.size(); ++i) {
+        QWidget *control = controlloCasella(i);
         if (auto *picker = qobject_cast<DatePicker *>(control)) {
             const std::optional<QDate> date = picker->data();
-            page.setText(voce.name(), date ? core::values::shortDate(*date) : QString());
+            page.setTextAt(i, date ? core::values::shortDate(*date) : QString());
         } else if (control) {
-            page.setText(voce.name(), valoreControllo(control).value_or(QString()));
+            page.setTextAt(i, valoreControllo(control).value_or(QString()));
         }
     }
     return page;
@@ -342,9 +351,12 @@ PageModel PageEditor::modello() const
 
 void PageEditor::mostraModello(const PageModel &page)
 {
-    for (const PageBox &voce : page.boxes()) {
-        if (QWidget *control = controllo(voce.name()))
-            impostaValoreControllo(control, page.text(voce.name()));
+    // A page of this editor's boxes finds each control by its position.
+    const bool nostra = page.boxes().constData() == m_caselle.constData();
+    for (qsizetype i = 0; i < page.boxes().size(); ++i) {
+        QWidget *control = nostra ? controlloCasella(i) : controllo(page.boxes().at(i).name());
+        if (control)
+            impostaValoreControllo(control, page.textAt(i));
     }
 }
 
@@ -353,7 +365,7 @@ QString PageEditor::didascaliaCaricata() const
     return QString();
 }
 
-void PageEditor::completaRiga(QVariantMap &) const {}
+void PageEditor::completaRiga(QVariantMap &, const PageModel &) const {}
 
 QString PageEditor::descrizioneColonna(const QString &column) const
 {
@@ -418,7 +430,8 @@ void PageEditor::caricadati()
     // once: the page comes from it, and a save compares with it.
     std::optional<QVariantMap> riga =
         declaration::pagine::leggiRigaIntera(m_archivio, tabella(), chiave(), moduloDaCaricare());
-    PageModel page(caselle()); // a new model is a cleared page
+    PageModel page = *m_vuota;
+    page.clear(); // today's date in the date boxes
     if (riga)
         leggiPagina(page, *riga);
     const bool trovato = riga.has_value();
@@ -455,10 +468,10 @@ EsitoSalvataggio PageEditor::memorizzaDati()
     if (!m_setup.saveUnchanged && confrontaTag(this, false))
         return EsitoSalvataggio::NessunaModifica;
     QVariantMap row;
-    const auto converti = [&] {
+    const auto converti = [&](const PageModel &page) {
         try {
-            row = modello().toRow();
-            completaRiga(row);
+            row = page.toRow();
+            completaRiga(row, page);
             return true;
         } catch (const CasellaNonValida &error) {
             platform::msgBox(error.description(), platform::vbExclamation);
@@ -473,14 +486,16 @@ EsitoSalvataggio PageEditor::memorizzaDati()
     };
     // Every box is converted before the data check, which may ask questions and recompute boxes
     // (SX) from what it reads: a box it cannot read is refused first, and nothing is asked.
-    if (!converti())
+    const PageModel pagina = modello();
+    if (!converti(pagina))
         return EsitoSalvataggio::Rifiutato;
-    if (!controllaDati(modello())) {
+    if (!controllaDati(pagina)) {
         platform::msgBox(QStringLiteral("Dati non coerenti!"), platform::vbCritical);
         return EsitoSalvataggio::Rifiutato;
     }
-    // What is written is what the boxes hold after the check.
-    if (!converti())
+    // What is written is what the boxes hold after the check, converted again only where the
+    // check changed them: the same texts make the same row.
+    if (const PageModel dopo = modello(); dopo.texts() != pagina.texts() && !converti(dopo))
         return EsitoSalvataggio::Rifiutato;
     // Every text is measured against its column before the questions, so that a save that
     // cannot be written is refused at once and nothing is written.

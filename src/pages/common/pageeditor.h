@@ -136,8 +136,9 @@ protected:
     // Fills the page from the row read whole (declaration::pagine::leggiRigaIntera); by default
     // through the cell map. What it throws leaves the page as it was.
     virtual void leggiPagina(PageModel &page, const QVariantMap &riga);
-    // Adds to or changes the values written by a save (e.g. a column the page does not show).
-    virtual void completaRiga(QVariantMap &row) const;
+    // Adds to or changes the values written by a save (e.g. a column the page does not show);
+    // `page` is the page the row was converted from.
+    virtual void completaRiga(QVariantMap &row, const PageModel &page) const;
     // How a message names the box that feeds a column (the column name by default).
     virtual QString descrizioneColonna(const QString &column) const;
     // The columns that store a box's text as it stands (its column, for a text or number box
@@ -187,7 +188,9 @@ protected:
 
 private:
     void costruisci();
-    QList<PageBox> caselle() const; // the boxes of every page
+    const QList<PageBox> &caselle() const { return m_caselle; } // the boxes of every page
+    // The control of the box at `i` of caselle().
+    QWidget *controlloCasella(qsizetype i) const;
     void layoutCompatto();
     void scorri(int pagina, int valore);
     // Keeps each scroll bar whole inside a window narrower than designed.
@@ -208,12 +211,15 @@ private:
 
     core::Archivio &m_archivio;
     EditorSetup m_setup;
+    QList<PageBox> m_caselle;         // the boxes of every page, each with its rule found
+    std::optional<PageModel> m_vuota; // a cleared page of caselle(), its look-up made once
     qint32 m_chiave = 0;
     bool m_uscita = false;
     QWidget *m_primaCasella = nullptr;     // where the tab order of the page begins
     std::optional<QVariantMap> m_caricata; // the row as loaded or last saved, by upper-case name
     bool m_elaborataAlCaricamento = true;  // the declaration was in a processed supply at the load
     mutable QHash<QString, QPointer<QWidget>> m_controlli; // controllo(): the window's widgets
+    mutable QList<QPointer<QWidget>> m_controlliCaselle;   // controlloCasella(): by position
 };
 
 } // namespace pages

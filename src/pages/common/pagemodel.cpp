@@ -56,7 +56,7 @@ void rifiutaValore(const PageBox &box, const QString &text)
 PageModel::PageModel(const QList<PageBox> &boxes)
     : m_boxes(boxes)
 {
-    for (int i = 0; i < m_boxes.size(); ++i)
+    for (qsizetype i = 0; i < m_boxes.size(); ++i)
         m_index.insert(m_boxes.at(i).name(), i);
     m_texts.resize(m_boxes.size());
     clear();
@@ -67,36 +67,41 @@ bool PageModel::contains(const QString &name) const
     return m_index.contains(name);
 }
 
-const PageBox &PageModel::box(const QString &name) const
+qsizetype PageModel::indice(const QString &name) const
 {
     const auto it = m_index.constFind(name);
     if (it == m_index.constEnd())
         throw core::errors::AppError(core::errors::ItemNotFound,
                                      QStringLiteral("Casella sconosciuta: ") + name);
-    return m_boxes.at(*it);
+    return *it;
+}
+
+const PageBox &PageModel::box(const QString &name) const
+{
+    return m_boxes.at(indice(name));
 }
 
 QString PageModel::text(const QString &name) const
 {
-    box(name);
-    return m_texts.at(m_index.value(name));
+    return m_texts.at(indice(name));
 }
 
 void PageModel::setText(const QString &name, const QString &text)
 {
-    box(name);
-    m_texts[m_index.value(name)] = text;
+    m_texts[indice(name)] = text;
 }
 
 void PageModel::clear()
 {
-    for (int i = 0; i < m_boxes.size(); ++i) {
+    // Today is read once: each reading of the clock reads the time zone again.
+    const QString oggi = core::values::shortDate(QDate::currentDate());
+    for (qsizetype i = 0; i < m_boxes.size(); ++i) {
         switch (m_boxes.at(i).kind) {
         case BoxKind::Mark:
             m_texts[i] = QStringLiteral("0");
             break;
         case BoxKind::Date:
-            m_texts[i] = core::values::shortDate(QDate::currentDate());
+            m_texts[i] = oggi;
             break;
         case BoxKind::Period: // a mask box keeps its text through a clearing; a new one is empty
             m_texts[i] = QStringLiteral("__|____");
@@ -258,22 +263,23 @@ QVariant valoreDaTesto(const PageBox &box, const QString &text)
 
 void PageModel::fromRow(const QVariantMap &row)
 {
-    for (int i = 0; i < m_boxes.size(); ++i) {
+    for (qsizetype i = 0; i < m_boxes.size(); ++i) {
         const PageBox &b = m_boxes.at(i);
         if (!b.column.isEmpty())
             m_texts[i] = testoDaValore(b, row.value(b.column));
     }
 }
 
-void convertiOgniCasella(const QList<PageBox> &boxes,
-                         const std::function<void(const PageBox &)> &converti)
+void convertiOgniCasella(const PageModel &page,
+                         const std::function<void(const PageBox &, const QString &)> &converti)
 {
     QStringList rifiuti;
     QString prima;
     int numero = core::errors::TypeMismatch;
-    for (const PageBox &b : boxes) {
+    for (qsizetype i = 0; i < page.boxes().size(); ++i) {
+        const PageBox &b = page.boxes().at(i);
         try {
-            converti(b);
+            converti(b, page.textAt(i));
         } catch (const core::errors::AppError &error) {
             if (prima.isEmpty()) {
                 prima = b.name();
@@ -289,9 +295,9 @@ void convertiOgniCasella(const QList<PageBox> &boxes,
 QVariantMap PageModel::toRow() const
 {
     QVariantMap row;
-    convertiOgniCasella(m_boxes, [&](const PageBox &b) {
+    convertiOgniCasella(*this, [&](const PageBox &b, const QString &testo) {
         if (!b.column.isEmpty())
-            row.insert(b.column, valoreDaTesto(b, text(b.name())));
+            row.insert(b.column, valoreDaTesto(b, testo));
     });
     return row;
 }

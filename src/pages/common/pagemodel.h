@@ -47,6 +47,11 @@ public:
 
     QString text(const QString &name) const;
     void setText(const QString &name, const QString &text);
+    // The text of the box at `i` of boxes(): what a pass over every box reads without a look-up.
+    const QString &textAt(qsizetype i) const { return m_texts.at(i); }
+    void setTextAt(qsizetype i, const QString &text) { m_texts[i] = text; }
+    // The texts of every box, in the order of boxes().
+    const QStringList &texts() const { return m_texts; }
     // Every box as a cleared page leaves it: texts empty, marks "0", dates today.
     void clear();
 
@@ -65,8 +70,10 @@ public:
     bool load(const core::Archivio &archivio, const QString &table, qint32 key, int modulo);
 
 private:
+    qsizetype indice(const QString &name) const;
+
     QList<PageBox> m_boxes;
-    QHash<QString, int> m_index;
+    QHash<QString, qsizetype> m_index;
     QStringList m_texts;
 };
 
@@ -78,11 +85,11 @@ QVariant valoreDaTesto(const PageBox &box, const QString &text);
 // ("Importo non valido nel rigo SY2 colonna 4!" for a prospetto's amount).
 [[noreturn]] void rifiutaValore(const PageBox &box, const QString &text);
 
-// Runs `converti` on every box, in turn, and gathers what it refuses: one CasellaNonValida that
-// names every refused box, one a line, and takes the user to the first, so that one save shows
-// all that must be mended.
-void convertiOgniCasella(const QList<PageBox> &boxes,
-                         const std::function<void(const PageBox &)> &converti);
+// Runs `converti` on every box of the page with its text, in turn, and gathers what it refuses:
+// one CasellaNonValida that names every refused box, one a line, and takes the user to the
+// first, so that one save shows all that must be mended.
+void convertiOgniCasella(const PageModel &page,
+                         const std::function<void(const PageBox &, const QString &)> &converti);
 
 struct TestoLungo
 {

@@ -207,7 +207,7 @@ void PaymentLinesEditor::completaPagina(PageModel &page) const
         page.setText(m_descrizione.fiscalCodeBox, declaration::codFisc770(archivio(), chiave()));
 }
 
-void PaymentLinesEditor::completaRiga(QVariantMap &row) const
+void PaymentLinesEditor::completaRiga(QVariantMap &row, const PageModel &) const
 {
     if (!m_descrizione.fiscalCodeCell.isEmpty())
         row.insert(m_descrizione.fiscalCodeCell, declaration::codFisc770(archivio(), chiave()));

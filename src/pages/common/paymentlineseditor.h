@@ -113,7 +113,7 @@ public:
 
 protected:
     void completaPagina(PageModel &page) const override;
-    void completaRiga(QVariantMap &row) const override;
+    void completaRiga(QVariantMap &row, const PageModel &page) const override;
     // The SX recomputation, when the description asks for it and the declaration has SX.
     void dopoSalvataggio() override;
     // Purge the empty modules, report payment dates with a zero amount, and rebuild the lines

@@ -14,6 +14,7 @@
 #include "pages/frontespizio/mappafrontespizio.h"
 #include "platform/ui.h"
 
+#include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -33,6 +34,18 @@ pages::EditorSetup impostazione()
 }
 
 const QString avvisoComune = QStringLiteral("Campo non editabile! Clicca sul pulsante 'R'.");
+
+// The entries of the map of each box, in the map's order.
+const QHash<QString, QList<const Voce *>> &vociPerCasella()
+{
+    static const QHash<QString, QList<const Voce *>> voci = [] {
+        QHash<QString, QList<const Voce *>> perCasella;
+        for (const Voce &v : mappa())
+            perCasella[v.casella] << &v;
+        return perCasella;
+    }();
+    return voci;
+}
 
 } // namespace
 
@@ -127,9 +140,9 @@ QString frmPagFrontespizio::didascaliaCaricata() const
     return QStringLiteral(" Frontespizio");
 }
 
-void frmPagFrontespizio::completaRiga(QVariantMap &row) const
+void frmPagFrontespizio::completaRiga(QVariantMap &row, const pages::PageModel &page) const
 {
-    row = rigaDaPagina(modello(), m_tipoDit);
+    row = rigaDaPagina(page, m_tipoDit);
 }
 
 void frmPagFrontespizio::primaDelleDomande(const QVariantMap &row)
@@ -171,14 +184,13 @@ QStringList frmPagFrontespizio::colonneTesto(const pages::PageBox &voce) const
     // Of a person's and a company's column, the one the save writes for this declaration.
     const QString tipo = m_tipoDit.trimmed().toUpper();
     QStringList colonne;
-    for (const Voce &v : mappa()) {
-        const bool scritta = v.soggetto == Soggetto::Tutti ||
-                             (v.soggetto == Soggetto::Persona && tipo == QLatin1String("P")) ||
-                             (v.soggetto == Soggetto::Societa && tipo == QLatin1String("S"));
-        if (v.casella == voce.name() && scritta &&
-            (v.salva == Salva::Rifilato || v.salva == Salva::Testo ||
-             v.salva == Salva::TestoSempre))
-            colonne << v.colonna;
+    for (const Voce *v : vociPerCasella().value(voce.name())) {
+        const bool scritta = v->soggetto == Soggetto::Tutti ||
+                             (v->soggetto == Soggetto::Persona && tipo == QLatin1String("P")) ||
+                             (v->soggetto == Soggetto::Societa && tipo == QLatin1String("S"));
+        if (scritta && (v->salva == Salva::Rifilato || v->salva == Salva::Testo ||
+                        v->salva == Salva::TestoSempre))
+            colonne << v->colonna;
     }
     return colonne;
 }

@@ -28,7 +28,7 @@ public:
 
 protected:
     QString didascaliaCaricata() const override;
-    void completaRiga(QVariantMap &row) const override;
+    void completaRiga(QVariantMap &row, const pages::PageModel &page) const override;
     // A declaration already in a processed supply: names the changed boxes that the supply
     // filed, which only a new processing carries.
     void primaDelleDomande(const QVariantMap &row) override;

@@ -184,9 +184,7 @@ QString mostra(const Voce &voce, const QVariantMap &riga)
 // Refuses a box's text that its column's rule refuses, naming the box as the other refusals do.
 void controllaRegola(const Voce &voce, const QString &testo)
 {
-    namespace regole = declaration::regole;
-    const regole::Regola regola = regole::regolaFrontespizio(voce.colonna);
-    const QString motivo = regole::motivo(regola, testo.trimmed());
+    const QString motivo = declaration::regole::motivo(voce.regola, testo.trimmed());
     if (motivo.isEmpty())
         return;
     throw pages::CasellaNonValida(
@@ -273,8 +271,7 @@ QVariant salva(const Voce &voce, const pages::PageModel &pagina)
     case Salva::Piccolo:
     case Salva::Registro:
     case Salva::Impegno: {
-        const QString tenuto = declaration::regole::normalizza(
-            declaration::regole::regolaFrontespizio(voce.colonna), testo);
+        const QString tenuto = declaration::regole::normalizza(voce.regola, testo);
         const QVariant valore = valoreDellaCasella(voce, tenuto, pagina);
         controllaRegola(voce, tenuto);
         return valore;
@@ -293,7 +290,12 @@ QString casella(int numero)
 
 const QList<Voce> &mappa()
 {
-    static const QList<Voce> voci = costruisciMappa();
+    static const QList<Voce> voci = [] {
+        QList<Voce> v = costruisciMappa();
+        for (Voce &voce : v)
+            voce.regola = declaration::regole::regolaFrontespizio(voce.colonna);
+        return v;
+    }();
     return voci;
 }
 

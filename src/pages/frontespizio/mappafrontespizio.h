@@ -1,5 +1,6 @@
 #pragma once
 
+#include "declaration/checks/regolecaselle.h"
 #include "pages/common/pagemodel.h"
 
 #include <QList>
@@ -71,6 +72,7 @@ struct Voce
     Mostra mostra;
     Salva salva;
     Soggetto soggetto = Soggetto::Tutti;
+    declaration::regole::Regola regola{}; // the catalogue's rule of `colonna`, found once
 };
 
 // The whole map, in box order (a box that feeds two columns has two entries).

@@ -372,9 +372,9 @@ QVariantMap rigaDaPagina(const core::Archivio &archivio, qint32 key, int modulo,
                          const PageModel &page)
 {
     QVariantMap row;
-    convertiOgniCasella(page.boxes(), [&](const PageBox &box) {
+    convertiOgniCasella(page, [&](const PageBox &box, const QString &testo) {
         if (!box.column.isEmpty())
-            row.insert(box.column, valoreSalvato(box, page.text(box.name())));
+            row.insert(box.column, valoreSalvato(box, testo));
     });
     for (int line = 16; line <= 20; ++line) {
         QString sesso;

@@ -25,9 +25,9 @@ void frmPagSY::leggiPagina(PageModel &page, const QVariantMap &riga)
     sy::riempiDaRigaIntera(archivio(), page, riga, chiave());
 }
 
-void frmPagSY::completaRiga(QVariantMap &row) const
+void frmPagSY::completaRiga(QVariantMap &row, const PageModel &page) const
 {
-    row = sy::rigaDaPagina(archivio(), chiave(), moduloCorrente(), modello());
+    row = sy::rigaDaPagina(archivio(), chiave(), moduloCorrente(), page);
 }
 
 } // namespace pages

@@ -16,7 +16,7 @@ public:
 
 protected:
     void leggiPagina(PageModel &page, const QVariantMap &riga) override;
-    void completaRiga(QVariantMap &row) const override;
+    void completaRiga(QVariantMap &row, const PageModel &page) const override;
 };
 
 } // namespace pages
