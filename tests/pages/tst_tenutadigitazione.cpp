@@ -774,6 +774,49 @@ private slots:
         QCOMPARE(testing::cella(tabella, column, chiave, 1).toString(), stored);
     }
 
+    // A date ticked or typed on an empty line of ST Erario, the page then left without saving:
+    // by the window's close button, "No" to the question, or after the save that "Sì" asked for
+    // was refused by the check. Nothing is stored, and leaving says no more (no error of the
+    // rebuild of the lines that leaving runs).
+    void aDateTickedOnAnEmptyLineLeftUnsaved_data()
+    {
+        QTest::addColumn<bool>("triedSave");
+        QTest::addColumn<QString>("typed"); // typed into the date box; empty: the tick clicked
+        QTest::newRow("close, No") << false << "";
+        QTest::newRow("close, Sì refused, close, No") << true << "";
+        QTest::newRow("typed, close, No") << false << "15032016";
+    }
+    void aDateTickedOnAnEmptyLineLeftUnsaved()
+    {
+        QFETCH(bool, triedSave);
+        QFETCH(QString, typed);
+        const QVariant prima = testing::cella("770STerario", "ST003014", Persona, 1);
+        m_ui->expectModalShown(Passi{[&](QWidget *form) {
+            attiva(form);
+            auto *data = form->findChild<pages::DatePicker *>("dtpDataST3(14)");
+            QVERIFY(!data->spunta()->isChecked());
+            if (typed.isEmpty()) {
+                clic(data->spunta());
+            } else {
+                clic(data->campoData());
+                QTest::keyClicks(data->campoData(), typed);
+                tab();
+            }
+            QVERIFY(data->spunta()->isChecked());
+            if (triedSave) {
+                m_ui->expectMessage(uscita, platform::vbYes);
+                m_ui->expectMessage("Manca il periodo di riferimento nel rigo ST3!");
+                m_ui->expectMessage("Dati non coerenti!");
+                QVERIFY(!chiudiFinestra(form));
+            }
+            m_ui->expectMessage(uscita, platform::vbNo);
+            QVERIFY(chiudiFinestra(form));
+        }});
+        apri("erario", Persona);
+        QCOMPARE(testing::cella("770STerario", "ST003014", Persona, 1), prima);
+        QCOMPARE(testing::cella("770STerario", "ST002001", Persona, 1).toString(), "052016");
+    }
+
     // A company's front page has no first name, sex or birth to store: those boxes take no
     // typing there, as they do on a person's.
     void aCompanyHasNoBirth()
