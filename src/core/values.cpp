@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -285,8 +286,72 @@ QString numberText(double value)
     return QString::number(value, 'g', 15).replace('.', ',');
 }
 
+namespace {
+
+bool asciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// The whole digits of an amount as it is shown or typed the usual way: digits alone, or groups
+// of three after the first separated by points ("1.234.567"); empty when there are none.
+std::optional<QString> shownWholeDigits(QStringView text)
+{
+    if (std::all_of(text.begin(), text.end(), asciiDigit))
+        return text.toString();
+    const qsizetype firstPoint = text.indexOf(QLatin1Char('.'));
+    if (firstPoint < 1 || firstPoint > 3 || (text.size() - firstPoint) % 4 != 0)
+        return std::nullopt;
+    QString digits;
+    digits.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool point = i >= firstPoint && (i - firstPoint) % 4 == 0;
+        if (point ? text.at(i) != QLatin1Char('.') : !asciiDigit(text.at(i)))
+            return std::nullopt;
+        if (!point)
+            digits += text.at(i);
+    }
+    return digits;
+}
+
+// Reads the usual forms of an amount without the pattern of amountFromText (every box's text is
+// read at each load and save): an optional sign, whole digits as shownWholeDigits takes them, and
+// an optional comma with decimal digits, read as the pattern's first form reads them. False, with
+// `amount` untouched, for any other text.
+bool readUsualAmount(QStringView text, std::optional<double> &amount)
+{
+    const bool sign = !text.isEmpty() && (text.front() == u'+' || text.front() == u'-');
+    const QStringView number = text.mid(sign ? 1 : 0);
+    const qsizetype comma = number.indexOf(QLatin1Char(','));
+    const QStringView fraction = comma < 0 ? QStringView() : number.mid(comma + 1);
+    if (!std::all_of(fraction.begin(), fraction.end(), asciiDigit))
+        return false;
+    const std::optional<QString> whole = shownWholeDigits(comma < 0 ? number : number.left(comma));
+    if (!whole)
+        return false;
+    amount.reset();
+    if (whole->isEmpty() && fraction.isEmpty())
+        return true;
+    QString digits;
+    digits.reserve(whole->size() + fraction.size() + 3);
+    digits += QLatin1Char('0');
+    digits += *whole;
+    digits += QLatin1Char('.');
+    digits += fraction;
+    digits += QLatin1Char('0');
+    bool ok = false;
+    const double value = digits.toDouble(&ok);
+    if (ok)
+        amount = text.front() == u'-' ? -value : value;
+    return true;
+}
+
+} // namespace
+
 std::optional<double> amountFromText(const QString &text)
 {
+    if (std::optional<double> amount; readUsualAmount(QStringView(text).trimmed(), amount))
+        return amount;
     // A point is taken only between groups of three digits: "12.5" read with its point as a
     // thousands separator would store 125.
     // Typed, the point key gives a comma: "1.234,56" arrives as "1,234,56". Where every

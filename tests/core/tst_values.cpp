@@ -224,6 +224,10 @@ private slots:
         QTest::newRow("plain comma") << "12,3" << QVariant(12.3);
         QTest::newRow("whole") << " 1234 " << QVariant(1234.0);
         QTest::newRow("decimals only") << ",5" << QVariant(0.5);
+        QTest::newRow("signed, decimals only") << "-,5" << QVariant(-0.5);
+        QTest::newRow("plus, grouped") << "+12.345.678,9" << QVariant(12345678.9);
+        QTest::newRow("a comma at the end") << "5," << QVariant(5.0);
+        QTest::newRow("leading zeros") << "007,10" << QVariant(7.1);
         // Typed, the point key gives a comma: the last separator is the decimal one when each
         // before it groups three digits.
         QTest::newRow("typed as shown") << "1,234,56" << QVariant(1234.56);
@@ -240,6 +244,12 @@ private slots:
         QTest::newRow("two commas") << "1,2,3" << nessuno;
         QTest::newRow("letters") << "12a" << nessuno;
         QTest::newRow("a comma alone") << "," << nessuno;
+        QTest::newRow("a sign alone") << "-" << nessuno;
+        QTest::newRow("two signs") << "--5" << nessuno;
+        QTest::newRow("a point at the end") << "1.234." << nessuno;
+        QTest::newRow("a group of four") << "12.3456" << nessuno;
+        QTest::newRow("four digits before a point") << "1234.567,5" << nessuno;
+        QTest::newRow("a point in the decimals") << "1,2.5" << nessuno;
         QTest::newRow("empty") << "" << nessuno;
     }
     void amountFromText()
