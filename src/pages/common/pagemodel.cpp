@@ -8,6 +8,7 @@
 #include "pages/common/testipagina.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include <cmath>
 
@@ -317,9 +318,12 @@ std::optional<TestoLungo> testoTroppoLungo(const core::Archivio &archivio, const
 {
     const QHash<QString, int> widths = declaration::pagine::larghezzeTesto(archivio, table);
     QStringList columns = ordine;
+    QSet<QString> listed(ordine.cbegin(), ordine.cend());
     for (auto it = row.constBegin(); it != row.constEnd(); ++it)
-        if (!columns.contains(it.key()))
+        if (!listed.contains(it.key())) {
             columns << it.key();
+            listed.insert(it.key());
+        }
     for (const QString &column : columns) {
         const QVariant value = row.value(column);
         if (value.isNull() || value.typeId() != QMetaType::QString)
