@@ -77,12 +77,15 @@ void formattaImporti(QWidget *form)
         auto *box = qobject_cast<QLineEdit *>(control);
         if (!box || qobject_cast<PeriodBox *>(box) || !(box->alignment() & Qt::AlignRight))
             continue;
-        box->setText(testoImporto(box->text()));
+        // The load has just shown most amounts so: those are not laid out a second time.
+        if (const QString formattato = testoImporto(box->text()); formattato != box->text())
+            box->setText(formattato);
     }
 }
 
 void pulisciMaschera(QWidget *form)
 {
+    const QDate oggi = QDate::currentDate(); // read once: each reading reads the time zone again
     for (QWidget *control : controlliInput(form)) {
         if (qobject_cast<PeriodBox *>(control))
             continue;
@@ -91,7 +94,7 @@ void pulisciMaschera(QWidget *form)
         } else if (auto *check = qobject_cast<QCheckBox *>(control)) {
             check->setChecked(false);
         } else if (auto *picker = qobject_cast<DatePicker *>(control)) {
-            picker->setData(QDate::currentDate());
+            picker->setData(oggi);
         }
     }
 }
