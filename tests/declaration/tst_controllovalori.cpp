@@ -103,8 +103,11 @@ private slots:
         QCOMPARE(valore.motivo, motivo);
         QCOMPARE(valore.alCodice, alCodice);
         if (motivo.isEmpty()) {
-            QCOMPARE(valore.dato.typeId(), dato.typeId());
-            QCOMPARE(valore.dato, dato);
+            const Valore atteso = Valore::diVariante(dato);
+            QCOMPARE(int(valore.dato.tipo), int(atteso.tipo));
+            QCOMPARE(valore.dato.intero, atteso.intero);
+            QCOMPARE(valore.dato.reale, atteso.reale);
+            QCOMPARE(valore.dato.testo, atteso.testo);
         }
     }
 

@@ -66,6 +66,9 @@ Colonne &TabelleImportazione::colonne(const QString &tabella)
                                  : std::nullopt);
         }
         c.insert = core::db::insertSql(tabella, c.nomi);
+        c.ripristinoRiga = RigaValori(c.nomi.size());
+        for (qsizetype i = 0; i < c.ripristino.size(); ++i)
+            c.ripristinoRiga.metti(i, Valore::diVariante(c.ripristino.at(i)));
         trovata = m_colonne.emplace(tabella, std::move(c)).first;
     }
     return trovata->second;
