@@ -578,8 +578,17 @@ bool LettoreDitte::leggiSlot(const CorpoVisto &corpo, const Prospetto &prospetto
     }
     m_ultimoModulo = UltimoModulo{prospetto, lettore, letto};
     if (trovata == m_moduli.end()) {
-        RigaModulo nuova{prospetto.tabella, lettore, modulo, RigaValori(tabella.nomi.size()),
-                         std::vector<qint64>(size_t(tabella.nomi.size()))};
+        // The rows of the firms before are used again: a module row is a few kilobytes.
+        RigaModulo nuova;
+        if (!m_righeLibere.empty()) {
+            nuova = std::move(m_righeLibere.back());
+            m_righeLibere.pop_back();
+        }
+        nuova.tabella = prospetto.tabella;
+        nuova.lettore = lettore;
+        nuova.modulo = modulo;
+        nuova.valori.svuota(tabella.nomi.size());
+        nuova.origine.assign(size_t(tabella.nomi.size()), 0);
         const int chiave = tabella.posizione(QStringLiteral("Key770"));
         const int numeroModulo = tabella.posizione(QStringLiteral("Modulo"));
         if (chiave < 0 || numeroModulo < 0)
@@ -656,7 +665,7 @@ void LettoreDitte::chiudiDitta()
                                    m_celleVuote == CelleVuote::ComeRipristino);
         }
         lettore = QStringLiteral("LeggiRecB");
-        m_moduli.clear();
+        liberaModuli();
         m_dichiarazioni.confermaDitta();
         m_archivio.annunciaSeConfermato(core::columns::declarationTables());
         m_riepilogo.dittaImportata();
@@ -670,9 +679,16 @@ void LettoreDitte::chiudiDitta()
     }
 }
 
+void LettoreDitte::liberaModuli()
+{
+    for (RigaModulo &riga : m_moduli)
+        m_righeLibere.push_back(std::move(riga));
+    m_moduli.clear();
+}
+
 void LettoreDitte::annullaDitta(const QString &lettore, const std::exception &error)
 {
-    m_moduli.clear();
+    liberaModuli();
     if (m_dichiarazioni.dittaAperta()) {
         m_dichiarazioni.annullaDitta(m_stato.codFiscImport);
         m_riepilogo.dittaRifiutata(m_stato.codFiscImport.trimmed());
@@ -697,7 +713,7 @@ void LettoreDitte::rifiutaDitta(const QString &motivo, qint32 record)
 {
     m_ultimoModulo.reset();
     if (m_dichiarazioni.dittaAperta()) {
-        m_moduli.clear();
+        liberaModuli();
         m_dichiarazioni.annullaDitta(m_stato.codFiscImport);
     }
     const QString cf = m_stato.codFiscImport.trimmed();

@@ -55,6 +55,12 @@ public:
     }
 
     qsizetype size() const { return qsizetype(m_celle.size()); }
+    // Null in each of `colonne` cells, keeping the room it has.
+    void svuota(qsizetype colonne)
+    {
+        m_celle.assign(size_t(colonne), Cella());
+        m_testi.clear();
+    }
     void metti(qsizetype i, const Valore &valore);
     void mettiIntero(qsizetype i, qint64 numero);
     void mettiTesto(qsizetype i, QStringView testo);
