@@ -67,7 +67,11 @@ struct Colonne
     QString insert;
     QVariantList ripristino;   // what the Null repair puts in each column; invalid: nothing
     RigaValori ripristinoRiga; // the same, as a row is bound
-    QHash<QString, CellaTabella> celle;  // by the trimmed code of a slot
+    QHash<QString, CellaTabella> celle; // by the trimmed code of a slot
+    // The same for a code of the prospetto's form whose line and column are below 100, by
+    // line * 100 + column: found from its digits, without hashing the code.
+    std::vector<CellaTabella> perNumero;
+    std::vector<bool> numeroFatto;
     mutable QHash<QString, int> trovate; // posizione() by the name as asked
 
     LineeModulo lineeCalcolate;
@@ -172,6 +176,10 @@ public:
                               QStringView codice);
 
 private:
+    // The same, looked up by the code's text.
+    const CellaTabella &cellaPerCodice(Colonne &colonne, const QString &prefisso,
+                                       const QString &tabella, QStringView codice);
+
     const core::Archivio &m_archivio;
     std::map<QString, Colonne> m_colonne;
 };
