@@ -342,7 +342,13 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const testing::BenchArguments arguments = testing::benchArguments(
         app.arguments().mid(1),
-        "The import of a generated supply with its tidy, against a floor on SQLite's C API.");
+        "The import of a generated supply with its tidy, against a floor on SQLite's C API:\n"
+        "the file read in blocks, every field parsed into a typed value and each row inserted\n"
+        "with one prepared statement per table in one transaction, then the tidy's reads of ST,\n"
+        "SV and SX and its SX writes. The floor leaves out judging each value by its box's\n"
+        "rule, matching each firm with the declaration it replaces (one savepoint per firm),\n"
+        "the modules' and lines' order, the Null repair, the purge of empty modules and the\n"
+        "rebuild of the payment lines that are not in order.");
     testing::SilentUi ui;
     platform::setUserInterface(&ui);
     try {

@@ -192,6 +192,18 @@ void Reader::bind(int index, qint64 value)
     checkBound(sqlite3_bind_int64(rewind(), index, value));
 }
 
+void Reader::bind(int index, QByteArrayView utf8)
+{
+    // An empty text is a text, never a Null: SQLite takes a null pointer for one.
+    checkBound(sqlite3_bind_text(rewind(), index, utf8.isEmpty() ? "" : utf8.data(),
+                                 int(utf8.size()), SQLITE_STATIC));
+}
+
+void Reader::bindNull(int index)
+{
+    checkBound(sqlite3_bind_null(rewind(), index));
+}
+
 int Reader::runToEnd()
 {
     // Never the count of an earlier run for this one: a write asked to run again does.

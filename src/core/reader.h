@@ -3,6 +3,7 @@
 #include "core/connection.h"
 #include "core/row.h"
 
+#include <QByteArrayView>
 #include <QSqlRecord>
 #include <QString>
 #include <QVariantList>
@@ -86,6 +87,10 @@ public:
     // under way ends and the statement runs again from the start.
     void bind(int index, double value);
     void bind(int index, qint64 value);
+    // A text by its UTF-8 bytes, bound where they stand, without a copy: they must stay as they
+    // are until the statement has run.
+    void bind(int index, QByteArrayView utf8);
+    void bindNull(int index);
     // Runs the statement to its end (a write): the rows it changed. One that has already run to
     // its end runs again from the start, with the values it has.
     int runToEnd();

@@ -1,7 +1,9 @@
 #include "core/archivio.h"
+#include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "declaration/import/tabelleimportazione_p.h"
 #include "declaration/import/controllovalori_p.h"
+#include "declaration/import/rigavalori_p.h"
 #include "lib/programfolder.h"
 #include "support/testregistry.h"
 
@@ -103,8 +105,11 @@ private slots:
         QCOMPARE(valore.motivo, motivo);
         QCOMPARE(valore.alCodice, alCodice);
         if (motivo.isEmpty()) {
-            QCOMPARE(valore.dato.typeId(), dato.typeId());
-            QCOMPARE(valore.dato, dato);
+            const Valore atteso = Valore::diVariante(dato);
+            QCOMPARE(int(valore.dato.tipo), int(atteso.tipo));
+            QCOMPARE(valore.dato.intero, atteso.intero);
+            QCOMPARE(valore.dato.reale, atteso.reale);
+            QCOMPARE(valore.dato.testo, atteso.testo);
         }
     }
 
@@ -197,6 +202,74 @@ private slots:
         QFETCH(QString, testo);
         QFETCH(int, numero);
         QCOMPARE(numeroModulo(testo).value_or(-1), numero);
+    }
+
+    // A row of typed cells is stored as the same values bound as variants: the same type and
+    // bytes, texts beyond ASCII and empty ones included, a Null taking the value given for its
+    // place, and the row emptied and filled again with its texts elsewhere.
+    void unaRigaTipizzataComeLeVarianti()
+    {
+        const QVariantList valori{QVariant(),
+                                  qlonglong(-7),
+                                  qlonglong(1) << 40,
+                                  12.5,
+                                  0.0,
+                                  QStringLiteral(""),
+                                  QStringLiteral("ROSSI"),
+                                  QStringLiteral("CAFFÈ–BAR"),
+                                  QStringLiteral("ÀÈ€ ").repeated(40),
+                                  QVariant()};
+        QVariantList sostituti(valori.size());
+        sostituti[9] = QStringLiteral(" ");
+        const qsizetype n = valori.size();
+        const core::db::Connection &cn = core::connection(m_folder->archivio());
+        QStringList colonne{QStringLiteral("riga")};
+        QStringList letture;
+        for (qsizetype i = 0; i < n; ++i) {
+            colonne << QStringLiteral("c%1").arg(i);
+            letture << QStringLiteral("typeof(c%1) || ':' || quote(c%1)").arg(i);
+        }
+        core::db::exec(cn, QStringLiteral("CREATE TABLE t (") + colonne.join(", ") + ')');
+        const QString inserisci = core::db::insertSql(QStringLiteral("t"), colonne);
+        core::db::Reader scrittura(cn, inserisci, core::db::Reader::BindLater);
+        RigaValori sostitutiRiga(n + 1);
+        for (qsizetype i = 0; i < n; ++i)
+            sostitutiRiga.metti(i + 1, Valore::diVariante(sostituti.at(i)));
+        RigaValori riga;
+        for (int giro = 0; giro < 2; ++giro) {
+            riga.svuota(n + 1);
+            riga.mettiIntero(0, 10 + giro);
+            // The second round fills the cells the other way round.
+            for (qsizetype k = 0; k < n; ++k) {
+                const qsizetype i = giro == 0 ? k : n - 1 - k;
+                riga.metti(i + 1, Valore::diVariante(valori.at(i)));
+            }
+            riga.lega(scrittura, &sostitutiRiga);
+            scrittura.runToEnd();
+            QVariantList varianti{20 + giro};
+            for (qsizetype i = 0; i < n; ++i)
+                varianti << (valori.at(i).isNull() && sostituti.at(i).isValid() ? sostituti.at(i)
+                                                                                : valori.at(i));
+            core::db::exec(cn, inserisci, varianti);
+        }
+        const auto letta = [&](int numero) {
+            QStringList celle;
+            core::db::Reader r = core::db::exec(
+                cn, QStringLiteral("SELECT ") + letture.join(", ") + " FROM t WHERE riga = ?",
+                {numero});
+            if (r.next())
+                for (qsizetype i = 0; i < n; ++i)
+                    celle << r.text(int(i));
+            return celle;
+        };
+        for (int giro = 0; giro < 2; ++giro) {
+            QCOMPARE(letta(10 + giro).size(), n);
+            QCOMPARE(letta(10 + giro), letta(20 + giro));
+        }
+        QCOMPARE(letta(11).at(0), QStringLiteral("null:NULL"));
+        QCOMPARE(letta(11).at(5), QStringLiteral("text:''"));
+        QCOMPARE(letta(11).at(7), QStringLiteral("text:'CAFFÈ–BAR'"));
+        QCOMPARE(letta(11).at(9), QStringLiteral("text:' '"));
     }
 
 private:

@@ -576,6 +576,30 @@ private slots:
         QCOMPARE(righe(archivio(), core::columns::ProspettoSTRegioni, 1), dopo);
     }
 
+    // Given keys, by a range where they follow one another and each by itself where they stand
+    // far apart: those not in order are rebuilt, any other declaration is left as it is.
+    void compattaQuadriOnlyOverItsKeys()
+    {
+        const int prospetto = core::columns::ProspettoSTErario;
+        const int prima = core::columns::firstLine(prospetto);
+        for (qint32 key : {1, 2, 3, 500}) {
+            scriviModulo(prospetto, key, 1, linea(prospetto, prima, "112016", key));
+            if (key != 3)
+                scriviModulo(prospetto, key, 2, linea(prospetto, prima, "012016", key));
+        }
+        const auto fuori = QStringList{"1: 112016", "2: 012016"};
+        const auto rifatto = QStringList{"1: 012016 112016"};
+        ScriptedUi ui;
+        QVERIFY(compattaQuadri(archivio(), {1, 3, 500}, utente));
+        QCOMPARE(moduli(archivio(), prospetto, 1), rifatto);
+        QCOMPARE(moduli(archivio(), prospetto, 2), fuori);
+        QCOMPARE(moduli(archivio(), prospetto, 3), QStringList{"1: 112016"});
+        QCOMPARE(moduli(archivio(), prospetto, 500), rifatto);
+        QVERIFY(compattaQuadri(archivio(), {2, 3}, utente));
+        QCOMPARE(moduli(archivio(), prospetto, 2), rifatto);
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+
     void declarationInOrderIsNotWritten_data()
     {
         QTest::addColumn<QString>("caso");

@@ -29,7 +29,7 @@ QString motivoTenuto(const Regola &regola, const QString &testo)
 
 ValorePagina comeLaPagina(const Regola &regola, const QString &testo)
 {
-    if (testo.trimmed().isEmpty() || regola.genere == Genere::Libero)
+    if (QStringView(testo).trimmed().isEmpty() || regola.genere == Genere::Libero)
         return {testo, {}};
     // A record writes a number with zeros on the left to fill its field: the page shows none.
     QString giudicato = testo;

@@ -370,27 +370,27 @@ QString normalizza(const Regola &regola, const QString &testo)
     if (regola.genere == Genere::Libero)
         return testo;
     const bool spazi = regola.spazi && regola.genere == Genere::Testo;
-    const auto tolto = [spazi](QChar c) {
-        return c.unicode() < 0x20 || c.unicode() == 0x7F || (!spazi && c.isSpace());
-    };
-    // One character for one: a capital that is two letters ("ß") stays as typed, and so does a
-    // letter whose capital the file's code page lacks ("µ").
-    const auto tenuta = [&regola](QChar c) {
-        if (!regola.maiuscole || !c.isLower())
-            return c;
-        const QChar capitale = c.toUpper();
-        return capitale.isUpper() && platform::cp1252::byteOf(capitale) >= 0 ? capitale : c;
-    };
-    // A text kept as it stands (the most, at every load and save) is handed back as it is; an
-    // empty one as an empty text, never a null one.
-    if (!testo.isEmpty() && std::none_of(testo.begin(), testo.end(),
-                                         [&](QChar c) { return tolto(c) || tenuta(c) != c; }))
+    // A text of plain ASCII that it would leave as it is, most of what the import judges, is
+    // given back without a copy.
+    const bool resta = std::all_of(testo.begin(), testo.end(), [&](QChar c) {
+        const char16_t u = c.unicode();
+        return u >= 0x20 && u < 0x7F && (spazi || u != u' ') &&
+               !(regola.maiuscole && u >= u'a' && u <= u'z');
+    });
+    if (resta)
         return testo;
     QString tenuto;
     tenuto.reserve(testo.size());
-    for (const QChar c : testo)
-        if (!tolto(c))
-            tenuto += tenuta(c);
+    for (const QChar c : testo) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || (!spazi && c.isSpace()))
+            continue;
+        // One character for one: a capital that is two letters ("ß") stays as typed, and so does
+        // a letter whose capital the file's code page lacks ("µ").
+        const QChar capitale = c.toUpper();
+        const bool sale = regola.maiuscole && c.isLower() && capitale.isUpper() &&
+                          platform::cp1252::byteOf(capitale) >= 0;
+        tenuto += sale ? capitale : c;
+    }
     return tenuto;
 }
 

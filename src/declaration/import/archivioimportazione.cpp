@@ -30,10 +30,24 @@ const core::db::Statements &ArchivioImportazione::letture()
     return *m_letture;
 }
 
-void ArchivioImportazione::scrivi(const Colonne &colonne, const QVariantList &valori,
+void ArchivioImportazione::scrivi(const Colonne &colonne, const RigaValori &valori,
                                   bool comeRipristino)
 {
-    letture().execWrite(colonne.insert, valori, comeRipristino ? &colonne.ripristino : nullptr);
+    auto inserimento = m_inserimenti.find(colonne.insert);
+    if (inserimento == m_inserimenti.end())
+        inserimento = m_inserimenti
+                          .emplace(colonne.insert,
+                                   core::db::Reader(core::connection(m_archivio), colonne.insert,
+                                                    core::db::Reader::BindLater))
+                          .first;
+    core::db::Reader &riga = inserimento->second;
+    try {
+        valori.lega(riga, comeRipristino ? &colonne.ripristinoRiga : nullptr);
+        riga.runToEnd();
+    } catch (...) {
+        riga.finish(); // nothing of a failed write is left under way
+        throw;
+    }
 }
 
 void ArchivioImportazione::rileggiSeLibero()

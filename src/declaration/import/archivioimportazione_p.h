@@ -15,6 +15,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -81,7 +82,7 @@ public:
 
     // Inserts a row of `valori` into the table of `colonne`, its empty cells filled with what
     // the Null repair puts there when `comeRipristino`, else left Null.
-    void scrivi(const Colonne &colonne, const QVariantList &valori, bool comeRipristino);
+    void scrivi(const Colonne &colonne, const RigaValori &valori, bool comeRipristino);
 
 private:
     // The archive's declarations of `cf`, as the run has left them so far.
@@ -101,6 +102,8 @@ private:
     std::vector<Dichiarazione> m_dichiarazioniPrima;
     // The statements of the run, prepared once.
     std::unique_ptr<core::db::Statements> m_letture;
+    // The INSERT of each table, by its text, held for the whole run.
+    std::map<QString, core::db::Reader> m_inserimenti;
 };
 
 } // namespace declaration::supply

@@ -193,15 +193,13 @@ ValoreCella ControlloValori::valoreSlot(const Colonne &colonne, const CellaTabel
     if (cella.casella && cella.casella->regola.genere != regole::Genere::Importo) {
         regole::ValorePagina pagina = regole::comeLaPagina(cella.casella->regola, valore);
         if (!pagina.motivo.isEmpty()) {
-            esito.dato = valore;
             esito.motivo = QStringLiteral("casella %1: %2").arg(vista, pagina.motivo);
             return esito;
         }
         valore = std::move(pagina.tenuto);
     }
     QString &motivo = esito.motivo;
-    QVariant &dato = esito.dato;
-    dato = valore;
+    Valore &dato = esito.dato;
     const int colonna = cella.colonna;
     const bool virgola = QStringView(valore).right(4).contains(QLatin1Char(','));
     // The value as a number, where anything below reads it as one.
@@ -218,7 +216,7 @@ ValoreCella ControlloValori::valoreSlot(const Colonne &colonne, const CellaTabel
                      .arg(vista, nomeProspetto(tabella));
     } else if (virgola && numeroDaTesto(QStringView(valore).right(4))) {
         if (importo)
-            dato = *importo;
+            dato = Valore::diReale(*importo);
         else
             motivo = QStringLiteral("casella %1: importo \"%2\" non valido").arg(vista, valore);
     } else if (colonne.numerica.at(colonna) && !valore.isEmpty() && !importo) {
@@ -303,13 +301,13 @@ std::optional<DifettoDitta> ControlloValori::controllaLinee(const std::vector<Ri
                 const int colonna = colonneLinea.at(c);
                 const qint64 dove = riga.origine.at(size_t(i));
                 primo = primo == 0 ? dove : std::min(primo, dove);
-                const QVariant &valore = riga.valori.at(i);
+                const RigaValori &valori = riga.valori;
                 switch (tipoColonna(colonna)) {
                 case core::columns::Kind::Period:
-                    r.periodo = valore.toString().trimmed();
+                    r.periodo = valori.testo(i).trimmed();
                     break;
                 case core::columns::Kind::Amount: {
-                    const double importo = valore.toDouble();
+                    const double importo = valori.numero(i);
                     if (colonna == 7) {
                         r.versato = importo;
                         versato = dove;
@@ -319,13 +317,13 @@ std::optional<DifettoDitta> ControlloValori::controllaLinee(const std::vector<Ri
                 }
                 case core::columns::Kind::Date: {
                     const bool data =
-                        core::values::dateFromDdmmyyyy(valore.toString().trimmed()).has_value();
+                        core::values::dateFromDdmmyyyy(valori.testo(i).trimmed()).has_value();
                     r.conData = r.conData || (colonna == 14 && data);
                     r.pieno = r.pieno || data;
                     break;
                 }
                 case core::columns::Kind::Mark:
-                    r.pieno = r.pieno || !valore.toString().trimmed().isEmpty();
+                    r.pieno = r.pieno || !valori.testo(i).trimmed().isEmpty();
                     break;
                 default:
                     break;

@@ -49,7 +49,7 @@ std::optional<int> numeroModulo(QStringView testo);
 // A slot's value as its cell stores it, or why it cannot be stored.
 struct ValoreCella
 {
-    QVariant dato;
+    Valore dato;
     QString motivo;        // empty when the value can be stored
     bool alCodice = false; // the fault is the code's (no such cell, or one that is never filed)
 };

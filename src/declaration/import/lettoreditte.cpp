@@ -340,18 +340,18 @@ qint32 LettoreDitte::invioDellaDitta(const QString &chiaveSpecie, qint32 rango, 
 void LettoreDitte::scriviTestata(const QString &riga, qint32 numInvio, Marche marche)
 {
     const Colonne &testa = m_tabelle.colonne(core::columns::Testa);
-    QVariantList valori(testa.nomi.size());
-    auto metti = [&](const QString &colonna, const QVariant &valore) {
+    RigaValori valori(testa.nomi.size());
+    auto metti = [&](const QString &colonna, const Valore &valore) {
         const int i = testa.posizione(colonna);
         if (i < 0)
             throw core::errors::AppError(core::errors::ItemNotFound,
                                          QStringLiteral("Colonna %1 inesistente.").arg(colonna));
-        valori[i] = valore;
+        valori.metti(i, valore);
     };
-    metti(QStringLiteral("Key770"), m_stato.chiaveImport);
-    metti(QStringLiteral("NumInvio"), numInvio);
-    metti(QStringLiteral("CodFiscDichiarante"), m_stato.codFiscImport);
-    metti(QStringLiteral("ProgrModulo"), 1);
+    metti(QStringLiteral("Key770"), Valore::diIntero(m_stato.chiaveImport));
+    metti(QStringLiteral("NumInvio"), Valore::diIntero(numInvio));
+    metti(QStringLiteral("CodFiscDichiarante"), Valore::diTesto(m_stato.codFiscImport));
+    metti(QStringLiteral("ProgrModulo"), Valore::diIntero(1));
     QString denominazione;
     for (const CampoB &campo : campiB(testa)) {
         const QString &nomeCampo = campo.campo->nomeCampo;
@@ -391,7 +391,7 @@ void LettoreDitte::scriviTestata(const QString &riga, qint32 numInvio, Marche ma
                          alByte(campo.campo->posizioneCampo));
             return;
         }
-        valori[colonna] = testa.comeLegato(colonna, valore);
+        valori.metti(colonna, testa.comeLegato(colonna, valore));
     }
     // Of two boxes that exclude each other, a firm holds one at most.
     for (const regole::CoppiaEsclusiva &coppia : regole::coppieEsclusive()) {
@@ -401,8 +401,8 @@ void LettoreDitte::scriviTestata(const QString &riga, qint32 numInvio, Marche ma
         const int seconda = testa.posizione(coppia.seconda);
         if (prima < 0 || seconda < 0)
             continue;
-        if (const QString perche = regole::motivoCoppia(coppia, core::db::text(valori.at(prima)),
-                                                        core::db::text(valori.at(seconda)));
+        if (const QString perche =
+                regole::motivoCoppia(coppia, valori.testo(prima), valori.testo(seconda));
             !perche.isEmpty()) {
             const Campo *campo = campoDi(TracciatoB(), coppia.prima);
             rifiutaDitta(QStringLiteral("con due caselle che si escludono: ") + perche +
@@ -411,7 +411,8 @@ void LettoreDitte::scriviTestata(const QString &riga, qint32 numInvio, Marche ma
         }
     }
     metti(QStringLiteral("Tipodit"),
-          denominazione.trimmed().isEmpty() ? QStringLiteral("P") : QStringLiteral("S"));
+          Valore::diTesto(denominazione.trimmed().isEmpty() ? QStringLiteral("P")
+                                                            : QStringLiteral("S")));
     m_dichiarazioni.scrivi(testa, valori, m_celleVuote == CelleVuote::ComeRipristino);
     m_dichiarazioni.aggiunta(m_stato.codFiscImport, {m_stato.chiaveImport, numInvio, marche});
 }
@@ -577,8 +578,17 @@ bool LettoreDitte::leggiSlot(const CorpoVisto &corpo, const Prospetto &prospetto
     }
     m_ultimoModulo = UltimoModulo{prospetto, lettore, letto};
     if (trovata == m_moduli.end()) {
-        RigaModulo nuova{prospetto.tabella, lettore, modulo, QVariantList(tabella.nomi.size()),
-                         std::vector<qint64>(size_t(tabella.nomi.size()))};
+        // The rows of the firms before are used again: a module row is a few kilobytes.
+        RigaModulo nuova;
+        if (!m_righeLibere.empty()) {
+            nuova = std::move(m_righeLibere.back());
+            m_righeLibere.pop_back();
+        }
+        nuova.tabella = prospetto.tabella;
+        nuova.lettore = lettore;
+        nuova.modulo = modulo;
+        nuova.valori.svuota(tabella.nomi.size());
+        nuova.origine.assign(size_t(tabella.nomi.size()), 0);
         const int chiave = tabella.posizione(QStringLiteral("Key770"));
         const int numeroModulo = tabella.posizione(QStringLiteral("Modulo"));
         if (chiave < 0 || numeroModulo < 0)
@@ -586,12 +596,12 @@ bool LettoreDitte::leggiSlot(const CorpoVisto &corpo, const Prospetto &prospetto
                 core::errors::ItemNotFound,
                 QStringLiteral("Colonna Key770 o Modulo inesistente in %1.")
                     .arg(prospetto.tabella));
-        nuova.valori[chiave] = m_stato.chiaveImport;
-        nuova.valori[numeroModulo] = modulo;
+        nuova.valori.mettiIntero(chiave, m_stato.chiaveImport);
+        nuova.valori.mettiIntero(numeroModulo, modulo);
         if (!prospetto.cellaTestata.isEmpty()) {
             const int testata = tabella.posizione(prospetto.cellaTestata);
             if (testata >= 0)
-                nuova.valori[testata] = m_stato.codFiscImport;
+                nuova.valori.mettiTesto(testata, m_stato.codFiscImport);
         }
         trovata = m_moduli.insert(m_moduli.end(), std::move(nuova));
     }
@@ -621,13 +631,13 @@ bool LettoreDitte::leggiSlot(const CorpoVisto &corpo, const Prospetto &prospetto
             // The writer repeats the module's header code at the head of each of its
             // records; any other cell read twice would leave one of its values behind.
             const bool testata = vista.mid(2) == QLatin1String("001002");
-            if (testata && seguito && trovata->valori.at(colonna) == valore.dato)
+            if (testata && seguito && trovata->valori.uguale(colonna, valore.dato))
                 continue;
             rifiutaCon(QStringLiteral("casella %1 ripetuta").arg(vista), byteCodice);
             return false;
         }
         trovata->origine.at(size_t(colonna)) = luogo(m_riga, byteValore);
-        trovata->valori[colonna] = std::move(valore.dato);
+        trovata->valori.metti(colonna, valore.dato);
     }
     return true;
 }
@@ -655,7 +665,7 @@ void LettoreDitte::chiudiDitta()
                                    m_celleVuote == CelleVuote::ComeRipristino);
         }
         lettore = QStringLiteral("LeggiRecB");
-        m_moduli.clear();
+        liberaModuli();
         m_dichiarazioni.confermaDitta();
         m_archivio.annunciaSeConfermato(core::columns::declarationTables());
         m_riepilogo.dittaImportata();
@@ -669,9 +679,16 @@ void LettoreDitte::chiudiDitta()
     }
 }
 
+void LettoreDitte::liberaModuli()
+{
+    for (RigaModulo &riga : m_moduli)
+        m_righeLibere.push_back(std::move(riga));
+    m_moduli.clear();
+}
+
 void LettoreDitte::annullaDitta(const QString &lettore, const std::exception &error)
 {
-    m_moduli.clear();
+    liberaModuli();
     if (m_dichiarazioni.dittaAperta()) {
         m_dichiarazioni.annullaDitta(m_stato.codFiscImport);
         m_riepilogo.dittaRifiutata(m_stato.codFiscImport.trimmed());
@@ -696,7 +713,7 @@ void LettoreDitte::rifiutaDitta(const QString &motivo, qint32 record)
 {
     m_ultimoModulo.reset();
     if (m_dichiarazioni.dittaAperta()) {
-        m_moduli.clear();
+        liberaModuli();
         m_dichiarazioni.annullaDitta(m_stato.codFiscImport);
     }
     const QString cf = m_stato.codFiscImport.trimmed();

@@ -128,6 +128,8 @@ private:
     // Refuses the firm for a fault of the record being read, at its byte `byte`.
     void rifiutaCon(const QString &motivo, int byte);
     void annullaDitta(const QString &lettore, const std::exception &error);
+    // The firm's module rows are done with.
+    void liberaModuli();
     // Refuses the firm being read for a fault of record `record` (the one being read when none):
     // the firm's other records are counted as not imported.
     void rifiutaDitta(const QString &motivo, qint32 record = 0);
@@ -152,6 +154,7 @@ private:
     qint32 m_validi = 0; // records B and D or I that could be imported
     // The firm's module rows, written together when the firm closes (in the order first met).
     std::vector<RigaModulo> m_moduli;
+    std::vector<RigaModulo> m_righeLibere; // written or dropped, for the next ones
     std::optional<UltimoModulo> m_ultimoModulo;
     // The records of this fiscal code are skipped: its record B was refused or its firm undone.
     std::optional<QString> m_cfScartato;

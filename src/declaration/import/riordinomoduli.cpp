@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace declaration::supply {
 
@@ -14,12 +15,12 @@ namespace {
 // The lines of a module row as the rebuild would leave them, when it would move them and change
 // nothing in them: each a payment with its period in six digits, or empty. True when the row is
 // then as the rebuild leaves it, which then writes nothing.
-bool ordinaLineeModulo(const LineeModulo &linee, QVariantList &valori)
+bool ordinaLineeModulo(const LineeModulo &linee, RigaValori &valori)
 {
     if (!linee.ordinabili)
         return false;
     for (const int altra : linee.altre)
-        if (!valori.at(altra).isNull())
+        if (!valori.isNull(altra))
             return false;
     struct Pagamento
     {
@@ -32,10 +33,10 @@ bool ordinaLineeModulo(const LineeModulo &linee, QVariantList &valori)
     bool vuota = false;
     for (qsizetype l = 0; l < linee.posizioni.size(); ++l) {
         const QList<int> &posizioni = linee.posizioni.at(l);
-        const QVariant &periodo = valori.at(posizioni.at(0));
-        if (periodo.isNull()) {
+        const int periodo = posizioni.at(0);
+        if (valori.isNull(periodo)) {
             for (const int posizione : posizioni)
-                if (!valori.at(posizione).isNull())
+                if (!valori.isNull(posizione))
                     return false;
             // The purge before the rebuild drops a module without a first period, whole.
             if (l == 0)
@@ -43,24 +44,25 @@ bool ordinaLineeModulo(const LineeModulo &linee, QVariantList &valori)
             vuota = true;
             continue;
         }
-        if (periodo.typeId() != QMetaType::QString)
+        if (valori.tipo(periodo) != Valore::Tipo::Testo)
             return false;
-        const QString testo = periodo.toString();
+        const QString testo = valori.testo(periodo);
         if (testo.size() != 6 || !core::values::digitsValue(testo) ||
             testo == QLatin1String("000000"))
             return false;
         for (const int posizione : posizioni) {
-            const QVariant &cella = valori.at(posizione);
+            const Valore::Tipo tipo = valori.tipo(posizione);
             // Far from the amounts where adding them up in another order could round otherwise.
-            if ((cella.typeId() == QMetaType::Double || cella.typeId() == QMetaType::LongLong) &&
-                std::fabs(cella.toDouble()) >= 1e9)
+            if ((tipo == Valore::Tipo::Reale || tipo == Valore::Tipo::Intero) &&
+                std::fabs(valori.numero(posizione)) >= 1e9)
                 return false;
         }
-        const QVariant &ritenuta = valori.at(posizioni.at(1));
-        if (!ritenuta.isNull() && ritenuta.typeId() != QMetaType::Double &&
-            ritenuta.typeId() != QMetaType::LongLong)
+        const int ritenuta = posizioni.at(1);
+        const Valore::Tipo tipoRitenuta = valori.tipo(ritenuta);
+        if (tipoRitenuta != Valore::Tipo::Nullo && tipoRitenuta != Valore::Tipo::Reale &&
+            tipoRitenuta != Valore::Tipo::Intero)
             return false;
-        const Pagamento pagamento{core::values::yyyymm(testo.utf16()), ritenuta.toDouble(), l};
+        const Pagamento pagamento{core::values::yyyymm(testo.utf16()), valori.numero(ritenuta), l};
         if (!pagamenti.isEmpty()) {
             const Pagamento &prima = pagamenti.back();
             inOrdine =
@@ -79,16 +81,17 @@ bool ordinaLineeModulo(const LineeModulo &linee, QVariantList &valori)
             return a.chiave < b.chiave;
         return a.ritenuta < b.ritenuta;
     });
-    QList<QVariantList> celle;
+    QList<QList<RigaValori::Cella>> celle;
     for (const Pagamento &pagamento : pagamenti) {
-        QVariantList linea;
+        QList<RigaValori::Cella> linea;
         for (const int posizione : linee.posizioni.at(pagamento.linea))
-            linea << valori.at(posizione);
+            linea << valori.cella(posizione);
         celle << linea;
     }
     for (qsizetype l = 0; l < linee.posizioni.size(); ++l)
         for (qsizetype i = 0; i < linee.posizioni.at(l).size(); ++i)
-            valori[linee.posizioni.at(l).at(i)] = l < celle.size() ? celle.at(l).at(i) : QVariant();
+            valori.mettiCella(linee.posizioni.at(l).at(i),
+                              l < celle.size() ? celle.at(l).at(i) : RigaValori::Cella());
     return true;
 }
 
@@ -110,7 +113,7 @@ void RiordinoModuli::numeraDaUno(std::vector<RigaModulo> &moduli)
         int numero = 0;
         for (RigaModulo *riga : righe) {
             riga->modulo = ++numero;
-            riga->valori[posizione] = numero;
+            riga->valori.mettiIntero(posizione, numero);
         }
     }
 }

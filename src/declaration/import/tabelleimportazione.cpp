@@ -66,13 +66,55 @@ Colonne &TabelleImportazione::colonne(const QString &tabella)
                                  : std::nullopt);
         }
         c.insert = core::db::insertSql(tabella, c.nomi);
+        c.ripristinoRiga = RigaValori(c.nomi.size());
+        for (qsizetype i = 0; i < c.ripristino.size(); ++i)
+            c.ripristinoRiga.metti(i, Valore::diVariante(c.ripristino.at(i)));
         trovata = m_colonne.emplace(tabella, std::move(c)).first;
     }
     return trovata->second;
 }
 
+namespace {
+
+// line * 100 + column of a cell code of the prospetto of `prefisso` whose line and column are
+// below 100; -1 for any other code.
+int numeroCella(QStringView codice, const QString &prefisso)
+{
+    if (codice.size() != LunghezzaCodice || !codice.startsWith(prefisso))
+        return -1;
+    int cifre[6];
+    for (int i = 0; i < 6; ++i) {
+        const char16_t c = codice[i + 2].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        cifre[i] = c - u'0';
+    }
+    if (cifre[0] != 0 || cifre[3] != 0)
+        return -1;
+    return (cifre[1] * 10 + cifre[2]) * 100 + cifre[4] * 10 + cifre[5];
+}
+
+} // namespace
+
 const CellaTabella &TabelleImportazione::cella(Colonne &colonne, const QString &prefisso,
                                                const QString &tabella, QStringView vista)
+{
+    if (const int numero = numeroCella(vista, prefisso); numero >= 0) {
+        if (colonne.perNumero.empty()) {
+            colonne.perNumero.resize(100 * 100);
+            colonne.numeroFatto.resize(100 * 100);
+        }
+        if (!colonne.numeroFatto[size_t(numero)]) {
+            colonne.perNumero[size_t(numero)] = cellaPerCodice(colonne, prefisso, tabella, vista);
+            colonne.numeroFatto[size_t(numero)] = true;
+        }
+        return colonne.perNumero[size_t(numero)];
+    }
+    return cellaPerCodice(colonne, prefisso, tabella, vista);
+}
+
+const CellaTabella &TabelleImportazione::cellaPerCodice(Colonne &colonne, const QString &prefisso,
+                                                        const QString &tabella, QStringView vista)
 {
     // Looked up without copying the code out of the line.
     auto trovata = colonne.celle.find(QString::fromRawData(vista.data(), vista.size()));

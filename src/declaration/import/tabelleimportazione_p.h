@@ -7,6 +7,7 @@
 #include "core/columns.h"
 #include "core/values.h"
 #include "declaration/checks/regolecaselle.h"
+#include "declaration/import/rigavalori_p.h"
 #include "declaration/supply/campi.h"
 #include "declaration/supply/tracciati.h"
 
@@ -64,8 +65,13 @@ struct Colonne
     // The whole numbers that a SMALLINT or INTEGER column holds; nothing for any other.
     QList<std::optional<std::pair<qint64, qint64>>> intervallo;
     QString insert;
-    QVariantList ripristino; // what the Null repair puts in each column; invalid: nothing
-    QHash<QString, CellaTabella> celle;  // by the trimmed code of a slot
+    QVariantList ripristino;   // what the Null repair puts in each column; invalid: nothing
+    RigaValori ripristinoRiga; // the same, as a row is bound
+    QHash<QString, CellaTabella> celle; // by the trimmed code of a slot
+    // The same for a code of the prospetto's form whose line and column are below 100, by
+    // line * 100 + column: found from its digits, without hashing the code.
+    std::vector<CellaTabella> perNumero;
+    std::vector<bool> numeroFatto;
     mutable QHash<QString, int> trovate; // posizione() by the name as asked
 
     LineeModulo lineeCalcolate;
@@ -102,12 +108,12 @@ struct Colonne
     // A text as the column is given it: plain digits go as the number that SQLite would make
     // of them in a column of numeric affinity, without its conversion. A field that holds
     // nothing is stored as an empty text, not as Null.
-    QVariant comeLegato(int colonna, const QString &testo) const
+    Valore comeLegato(int colonna, QString testo) const
     {
         if (affinitaNumerica.at(colonna))
             if (const std::optional<qint64> cifre = core::values::digitsValue(testo))
-                return *cifre;
-        return testo.isNull() ? QStringLiteral("") : testo;
+                return Valore::diIntero(*cifre);
+        return Valore::diTesto(testo.isNull() ? QStringLiteral("") : std::move(testo));
     }
 
     // Why the value read from the file cannot be stored in the column as it stands: longer
@@ -147,7 +153,7 @@ struct RigaModulo
     QString tabella;
     QString lettore;
     int modulo = 0;
-    QVariantList valori;
+    RigaValori valori;
     // By column: where the slot that filled it stands (record * 4096 + byte), 0 when none did.
     std::vector<qint64> origine;
 };
@@ -170,6 +176,10 @@ public:
                               QStringView codice);
 
 private:
+    // The same, looked up by the code's text.
+    const CellaTabella &cellaPerCodice(Colonne &colonne, const QString &prefisso,
+                                       const QString &tabella, QStringView codice);
+
     const core::Archivio &m_archivio;
     std::map<QString, Colonne> m_colonne;
 };

@@ -109,10 +109,13 @@ public:
             m_vuote << (!riparato.isValid()                       ? Vuota::Nulla
                         : riparato.typeId() == QMetaType::QString ? Vuota::Spazio
                                                                   : Vuota::Zero);
-        m_sqlLettura =
-            QStringLiteral("SELECT [Key770], ") + elenco.join(", ") + QStringLiteral(" FROM [") +
-            m_tabella +
-            QStringLiteral("] WHERE [Key770] BETWEEN ? AND ? ORDER BY [Key770], [Modulo]");
+        const QString lettura = QStringLiteral("SELECT [Key770], ") + elenco.join(", ") +
+                                QStringLiteral(" FROM [") + m_tabella +
+                                QStringLiteral("] WHERE [Key770] ");
+        const QString ordine = QStringLiteral(" ORDER BY [Key770], [Modulo]");
+        m_sqlLettura = lettura + QStringLiteral("BETWEEN ? AND ?") + ordine;
+        m_sqlLetturaChiavi =
+            lettura + QStringLiteral("IN (SELECT value FROM json_each(?))") + ordine;
         m_sqlCancellazione =
             QStringLiteral("DELETE FROM [") + m_tabella + QStringLiteral("] WHERE [Key770] = ?");
         m_sqlScrittura = core::db::insertSql(m_tabella, QStringList{"Key770"} + celle);
@@ -139,16 +142,23 @@ public:
         return righe;
     }
 
-    // The keys from `da` to `a` whose declarations the rebuild would leave as they are, told from
-    // the values as SQLite holds them, without making a value of any cell: modules numbered from
-    // 1, all full but the last, their lines in order of six-digit period and withheld amount, the
-    // rest of the last module empty as the Null repair leaves it, the audit date as the rebuild
+    // The keys of `chiavi` (ascending) whose declarations the rebuild would leave as they are, told
+    // from the values as SQLite holds them, without making a value of any cell: modules numbered
+    // from 1, all full but the last, their lines in order of six-digit period and withheld amount,
+    // the rest of the last module empty as the Null repair leaves it, the audit date as the rebuild
     // carries it. Any other declaration (a line without a period, a value of another type, a
     // Null that the rebuild refuses) is left out, for the rebuild itself to read and judge.
-    QSet<qint32> inOrdine(qint32 da, qint32 a)
+    QSet<qint32> inOrdine(const QList<qint32> &chiavi)
     {
         QSet<qint32> inOrdine;
-        core::db::Reader lettura = m_istruzioni.exec(m_sqlLettura, {da, a});
+        if (chiavi.isEmpty())
+            return inOrdine;
+        // Keys that follow one another are one range; keys far apart (an import's among the
+        // archive's) are looked up each, not read with every row between them.
+        const bool contigue = qint64(chiavi.last()) - chiavi.first() + 1 == chiavi.size();
+        core::db::Reader lettura =
+            contigue ? m_istruzioni.exec(m_sqlLettura, {chiavi.first(), chiavi.last()})
+                     : m_istruzioni.exec(m_sqlLetturaChiavi, {core::db::jsonArray(chiavi)});
         std::optional<qint32> key;
         Ordine ordine;
         while (lettura.next()) {
@@ -432,6 +442,7 @@ private:
     // The pass's statements, each prepared once.
     core::db::Statements m_istruzioni{m_archivio};
     QString m_sqlLettura;
+    QString m_sqlLetturaChiavi;
     QString m_sqlCancellazione;
     QString m_sqlScrittura;
 };
@@ -543,7 +554,7 @@ bool compatta(core::Archivio &archivio, const std::optional<QString> &filtro,
                         positive << qint32(chiave.toLongLong());
                 try {
                     if (!positive.isEmpty())
-                        inOrdine = ricostruzione.inOrdine(positive.first(), positive.last());
+                        inOrdine = ricostruzione.inOrdine(positive);
                 } catch (const std::exception &error) {
                     core::errors::registraFallimento(core::errors::lcDati(),
                                                      QStringLiteral("compattaQuadri: block read"),
