@@ -77,7 +77,7 @@ public:
     void exec(const QString &sql, const QVariantList &values = {},
               const std::function<void(const core::db::Row &)> &row = {}) const
     {
-        core::db::Reader righe(m_db, sql, values, [this](int rc) { fail(rc); });
+        core::db::OwnStatement righe(m_db, sql, values, [this](int rc) { fail(rc); });
         while (righe.next())
             if (row)
                 row(righe);

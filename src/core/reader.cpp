@@ -27,24 +27,11 @@ Reader::Reader(const Connection &connection, const QString &sql, detail::BindLat
     onRow(0);
 }
 
-Reader::Reader(sqlite3 *sqlite, const QString &sql, const QVariantList &values,
-               std::function<void(int)> onFailure)
-    : m_statement(std::make_shared<detail::Statement>())
-    , m_onFailure(std::move(onFailure))
-{
-    readFrom(&m_statement->handle);
-    onRow(0);
-    prepare(sqlite, sql, *m_statement.get(), m_onFailure);
-    m_statement->leased = true;
-    bindValues(values);
-}
-
 Reader::~Reader() = default;
 
 Reader::Reader(Reader &&other) noexcept
     : Row(other)
     , m_statement(std::move(other.m_statement))
-    , m_onFailure(std::move(other.m_onFailure))
     , m_insertId(other.m_insertId)
     , m_changes(other.m_changes)
     , m_started(other.m_started)
@@ -61,7 +48,6 @@ Reader &Reader::operator=(Reader &&other) noexcept
         return *this;
     Row::operator=(other);
     m_statement = std::move(other.m_statement);
-    m_onFailure = std::move(other.m_onFailure);
     m_insertId = other.m_insertId;
     m_changes = other.m_changes;
     m_started = other.m_started;
@@ -74,21 +60,30 @@ Reader &Reader::operator=(Reader &&other) noexcept
 
 void Reader::fail(int rc, const QString &what)
 {
-    sqlite3_stmt *const stmt = statement();
-    if (m_onFailure)
-        m_onFailure(rc);
-    throwSqliteError(sqlite3_db_handle(stmt), rc, what);
+    throwSqliteError(sqlite3_db_handle(statement()), rc, what);
 }
 
-void Reader::bindValues(const QVariantList &values)
+namespace {
+
+// Binds one value to each parameter of `stmt`; SQLite's first result code that is not
+// SQLITE_OK, or SQLITE_OK. A count that differs from the parameters' throws.
+int bindEach(sqlite3_stmt *stmt, const QVariantList &values)
 {
-    sqlite3_stmt *const stmt = statement();
     if (values.size() != sqlite3_bind_parameter_count(stmt))
         throw DbError(QSqlError(QStringLiteral("Unable to execute statement"),
                                 QStringLiteral("Parameter count mismatch"),
                                 QSqlError::StatementError));
     for (int i = 0; i < values.size(); ++i)
-        checkBound(core::db::bindValue(stmt, i + 1, values.at(i)));
+        if (const int rc = core::db::bindValue(stmt, i + 1, values.at(i)); rc != SQLITE_OK)
+            return rc;
+    return SQLITE_OK;
+}
+
+} // namespace
+
+void Reader::bindValues(const QVariantList &values)
+{
+    checkBound(bindEach(statement(), values));
 }
 
 void Reader::start()
@@ -259,6 +254,40 @@ std::optional<int> Reader::findColumn(const QString &name) const
         kept.indexedColumns = -1;
     }
     return std::nullopt;
+}
+
+OwnStatement::OwnStatement(sqlite3 *sqlite, const QString &sql, const QVariantList &values,
+                           std::function<void(int)> onFailure)
+    : m_onFailure(std::move(onFailure))
+{
+    readFrom(&m_statement.handle);
+    onRow(0);
+    prepare(sqlite, sql, m_statement, m_onFailure);
+    if (const int rc = bindEach(m_statement.handle, values); rc != SQLITE_OK)
+        fail(rc, QStringLiteral("Unable to bind parameters"));
+}
+
+bool OwnStatement::next()
+{
+    onRow(0);
+    if (m_done)
+        return false;
+    const int rc = step(m_statement.handle);
+    if (rc == SQLITE_ROW) {
+        onRow(sqlite3_column_count(m_statement.handle));
+        return true;
+    }
+    m_done = true;
+    if (rc != SQLITE_DONE)
+        fail(rc, QStringLiteral("Unable to fetch row"));
+    return false;
+}
+
+void OwnStatement::fail(int rc, const QString &what)
+{
+    if (m_onFailure)
+        m_onFailure(rc);
+    throwSqliteError(sqlite3_db_handle(m_statement.handle), rc, what);
 }
 
 } // namespace core::db

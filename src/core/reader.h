@@ -44,12 +44,6 @@ public:
     // Bound later, by exec() or bind().
     static constexpr detail::BindLater BindLater{detail::BindLater::Only()};
     Reader(const Connection &connection, const QString &sql, detail::BindLater);
-    // A statement of its own on a connection of SQLite's own (outside Qt's: a copy of the
-    // archive, a file checked before it is opened), bound with `values` and finalized when the
-    // reader goes. A failure that has SQLite's result code goes to `onFailure` first, which may
-    // throw an error of the caller's own.
-    Reader(sqlite3 *sqlite, const QString &sql, const QVariantList &values,
-           std::function<void(int)> onFailure = {});
     ~Reader();
     Reader(Reader &&other) noexcept;
     Reader &operator=(Reader &&other) noexcept;
@@ -113,12 +107,34 @@ private:
     [[noreturn]] void fail(int rc, const QString &what);
 
     detail::LeasedStatement m_statement;
-    std::function<void(int)> m_onFailure;
     qint64 m_insertId = 0;
     int m_changes = 0;
     bool m_started = false; // stepped since it was last bound from the start
     bool m_finished = false;
     bool m_pending = false; // the first row, stepped to by start()
+};
+
+// A statement of its own on a connection of SQLite's own (outside Qt's: a copy of the archive, a
+// file checked before it is opened), bound with `values`, read once from the first row to the
+// last, and finalized when it goes. Every failure throws; one with SQLite's result code goes to
+// `onFailure` first, which may throw an error of the caller's own.
+class OwnStatement : public Row
+{
+public:
+    OwnStatement(sqlite3 *sqlite, const QString &sql, const QVariantList &values,
+                 std::function<void(int)> onFailure = {});
+    OwnStatement(const OwnStatement &) = delete;
+    OwnStatement &operator=(const OwnStatement &) = delete;
+
+    // Moves to the next row; false after the last, and from then on.
+    bool next();
+
+private:
+    [[noreturn]] void fail(int rc, const QString &what);
+
+    detail::Statement m_statement;
+    std::function<void(int)> m_onFailure;
+    bool m_done = false;
 };
 
 } // namespace core::db

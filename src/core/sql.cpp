@@ -89,7 +89,7 @@ void withFile(const QString &path, const std::function<void(Connection &)> &work
 
 QStringList firstColumn(sqlite3 *sqlite, const char *sql, const std::function<void(int)> &onFailure)
 {
-    Reader rows(sqlite, QString::fromUtf8(sql), {}, [&](int code) {
+    OwnStatement rows(sqlite, QString::fromUtf8(sql), {}, [&](int code) {
         if (onFailure)
             onFailure(code);
         throw DbError(sqliteError(sqlite, code, QStringLiteral("Unable to check the database")));
