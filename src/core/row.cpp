@@ -311,6 +311,30 @@ std::optional<qint64> Row::integerBetween(int column, qint64 lowest, qint64 high
     return n;
 }
 
+StoredValue Row::stored(int column) const
+{
+    // One call into the statement; the value it hands out is read on this thread only, as every
+    // read of the row is.
+    sqlite3_value *const value = sqlite3_column_value(cell(column), column);
+    StoredValue stored;
+    stored.type = sqlite3_value_type(value);
+    switch (stored.type) {
+    case SQLITE_INTEGER:
+        stored.integer = sqlite3_value_int64(value);
+        break;
+    case SQLITE_FLOAT:
+        stored.real = sqlite3_value_double(value);
+        break;
+    case SQLITE_TEXT:
+        stored.text = QByteArrayView(reinterpret_cast<const char *>(sqlite3_value_text(value)),
+                                     sqlite3_value_bytes(value));
+        break;
+    default:
+        break;
+    }
+    return stored;
+}
+
 double Row::real(int column) const
 {
     sqlite3_stmt *const s = cell(column);
