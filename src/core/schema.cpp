@@ -271,11 +271,14 @@ void verificaLunghezze(const core::db::Connection &connection)
     if (!sqlite)
         core::db::throwClosed();
     // Made once for each connection: making it again would have SQLite prepare anew every
-    // statement that the connection keeps, at every check.
-    sqlite3_stmt *prova = nullptr;
-    const bool fatta =
-        sqlite3_prepare_v2(sqlite, "SELECT celle_rifiutate()", -1, &prova, nullptr) == SQLITE_OK;
-    sqlite3_finalize(prova);
+    // statement that the connection keeps, at every check. A connection that has it prepares a
+    // call of it.
+    bool fatta = true;
+    try {
+        core::db::exec(connection, QStringLiteral("SELECT celle_rifiutate()"));
+    } catch (const core::errors::DbError &) {
+        fatta = false;
+    }
     if (!fatta &&
         sqlite3_create_function_v2(sqlite, "celle_rifiutate", -1,
                                    SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
