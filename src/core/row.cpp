@@ -311,11 +311,13 @@ std::optional<qint64> Row::integerBetween(int column, qint64 lowest, qint64 high
     return n;
 }
 
-StoredValue Row::stored(int column) const
+namespace {
+
+// One call into the statement; the value it hands out is read on this thread only, as every read
+// of the row is.
+StoredValue storedAt(sqlite3_stmt *statement, int column)
 {
-    // One call into the statement; the value it hands out is read on this thread only, as every
-    // read of the row is.
-    sqlite3_value *const value = sqlite3_column_value(cell(column), column);
+    sqlite3_value *const value = sqlite3_column_value(statement, column);
     StoredValue stored;
     stored.type = sqlite3_value_type(value);
     switch (stored.type) {
@@ -333,6 +335,23 @@ StoredValue Row::stored(int column) const
         break;
     }
     return stored;
+}
+
+} // namespace
+
+StoredValue Row::stored(int column) const
+{
+    return storedAt(cell(column), column);
+}
+
+void Row::stored(int first, int count, StoredValue *out) const
+{
+    if (count <= 0)
+        return;
+    sqlite3_stmt *const s = cell(first);
+    cell(first + count - 1); // every column of them is in the row
+    for (int column = first; column < first + count; ++column)
+        *out++ = storedAt(s, column);
 }
 
 double Row::real(int column) const

@@ -94,6 +94,8 @@ public:
     // The value as SQLite stores it, in one call: for a reader that takes nearly every value as
     // it stands, where asking its type, then its value, costs SQLite several.
     StoredValue stored(int column) const;
+    // The same for `count` columns from `first`, into `out`: checked once for them all.
+    void stored(int first, int count, StoredValue *out) const;
 
 protected:
     // Reads the statement kept at `statement`: the place where its lease holds it, which holds

@@ -710,8 +710,7 @@ void recordModuli(core::Archivio &archivio, const Prospetto &p, qint32 key770,
                                        .arg(modulo));
         precedente = modulo;
         lette.resize(p.celle.size());
-        for (qsizetype i = 0; i < p.celle.size(); ++i)
-            lette[i] = righe.stored(primo + int(i) + 1);
+        righe.stored(primo + 1, int(p.celle.size()), lette.data());
         giudicaModulo(righe, lette, primo, p, scrittore, modulo, giudizi);
         qsizetype primaCella = 0;
         if (!p.celle.isEmpty() && p.celle.first().forma == Forma::Testata) {
