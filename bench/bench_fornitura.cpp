@@ -150,7 +150,8 @@ int main(int argc, char **argv)
         "The supply file of every declaration, with the archive's opening check, against its\n"
         "floor on SQLite's C API: the opening check's floor, every value read, the front pages\n"
         "that differ updated, the same bytes written and synced. The floor leaves out building\n"
-        "the records and checking their values.");
+        "the records, judging their values by the box rules, and, of the opening check, finding\n"
+        "the archive's columns, the blanks after a text and naming a cell too long.");
     QTemporaryDir dir;
     const QString archive = dir.filePath("TelvaroDB.mdb");
     try {

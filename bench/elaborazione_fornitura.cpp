@@ -87,7 +87,12 @@ int main(int argc, char **argv)
     const testing::BenchArguments arguments = testing::benchArguments(
         app.arguments().mid(1),
         "Processing a supply of every declaration through the telematic screen's chain,\n"
-        "and its list of firms, against floors on SQLite's C API.");
+        "and its list of firms, against floors on SQLite's C API. The list's floor reads the\n"
+        "same rows raw and leaves out making the list's rows. The chain's floor reads every\n"
+        "value of the declaration tables, records the supply, updates each front page and\n"
+        "writes the file's bytes, synced, in one transaction; it leaves out the access code,\n"
+        "the SX questions and computation, the Null repair, the repair of the periods, the\n"
+        "purge of empty modules, and building the records and judging their values.");
     testing::UtenteConCodice utente;
     platform::UserInterface *prima = platform::setUserInterface(&utente);
     try {

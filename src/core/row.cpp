@@ -311,6 +311,49 @@ std::optional<qint64> Row::integerBetween(int column, qint64 lowest, qint64 high
     return n;
 }
 
+namespace {
+
+// One call into the statement; the value it hands out is read on this thread only, as every read
+// of the row is.
+StoredValue storedAt(sqlite3_stmt *statement, int column)
+{
+    sqlite3_value *const value = sqlite3_column_value(statement, column);
+    StoredValue stored;
+    stored.type = sqlite3_value_type(value);
+    switch (stored.type) {
+    case SQLITE_INTEGER:
+        stored.integer = sqlite3_value_int64(value);
+        break;
+    case SQLITE_FLOAT:
+        stored.real = sqlite3_value_double(value);
+        break;
+    case SQLITE_TEXT:
+        stored.text = QByteArrayView(reinterpret_cast<const char *>(sqlite3_value_text(value)),
+                                     sqlite3_value_bytes(value));
+        break;
+    default:
+        break;
+    }
+    return stored;
+}
+
+} // namespace
+
+StoredValue Row::stored(int column) const
+{
+    return storedAt(cell(column), column);
+}
+
+void Row::stored(int first, int count, StoredValue *out) const
+{
+    if (count <= 0)
+        return;
+    sqlite3_stmt *const s = cell(first);
+    cell(first + count - 1); // every column of them is in the row
+    for (int column = first; column < first + count; ++column)
+        *out++ = storedAt(s, column);
+}
+
 double Row::real(int column) const
 {
     sqlite3_stmt *const s = cell(column);

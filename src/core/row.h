@@ -51,6 +51,17 @@ QSqlError sqliteError(sqlite3 *sqlite, int code, const QString &what);
 // Throws the DbError of a call on a connection's statement from a thread other than its own.
 [[noreturn]] void throwOtherThread();
 
+// A value as SQLite stores it: its storage class (SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT,
+// SQLITE_BLOB, SQLITE_NULL) and, by that class, its whole number, its real or its text's bytes
+// (SQLite's own, valid until the statement moves to another row).
+struct StoredValue
+{
+    int type = 0;
+    qint64 integer = 0;
+    double real = 0;
+    QByteArrayView text;
+};
+
 // The row that a statement stands on, read straight from SQLite: every reader of the archive's
 // rows reads them here, with one meaning of Null. The values are those a QSqlQuery on the same
 // connection gives (an integer as qlonglong, a real as double, a text as QString, Null as a null
@@ -80,6 +91,11 @@ public:
     // key and count is: taken as it stands, without a double or a QVariant; nothing for any
     // other, which the reader reads its own way.
     std::optional<qint64> integerBetween(int column, qint64 lowest, qint64 highest) const;
+    // The value as SQLite stores it, in one call: for a reader that takes nearly every value as
+    // it stands, where asking its type, then its value, costs SQLite several.
+    StoredValue stored(int column) const;
+    // The same for `count` columns from `first`, into `out`: checked once for them all.
+    void stored(int first, int count, StoredValue *out) const;
 
 protected:
     // Reads the statement kept at `statement`: the place where its lease holds it, which holds

@@ -270,7 +270,17 @@ void verificaLunghezze(const core::db::Connection &connection)
     sqlite3 *sqlite = connection.handle();
     if (!sqlite)
         core::db::throwClosed();
-    if (sqlite3_create_function_v2(sqlite, "celle_rifiutate", -1,
+    // Made once for each connection: making it again would have SQLite prepare anew every
+    // statement that the connection keeps, at every check. A connection that has it prepares a
+    // call of it.
+    bool fatta = true;
+    try {
+        core::db::exec(connection, QStringLiteral("SELECT celle_rifiutate()"));
+    } catch (const core::errors::DbError &) {
+        fatta = false;
+    }
+    if (!fatta &&
+        sqlite3_create_function_v2(sqlite, "celle_rifiutate", -1,
                                    SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                                    &celleRifiutate, nullptr, nullptr, nullptr) != SQLITE_OK)
         core::db::throwSqliteError(sqlite, sqlite3_errcode(sqlite),

@@ -403,6 +403,20 @@ bool isDate(const QString &text)
     return dateFromText(text).has_value();
 }
 
+bool blankText(QByteArrayView utf8)
+{
+    bool altri = false;
+    for (const char carattere : utf8) {
+        const auto c = uchar(carattere);
+        if (c == ' ' || (c >= '\t' && c <= '\r'))
+            continue;
+        if (c < 0x80)
+            return false;
+        altri = true;
+    }
+    return !altri || QString::fromUtf8(utf8).trimmed().isEmpty();
+}
+
 std::optional<qint64> digitsValue(QStringView text)
 {
     if (text.isEmpty() || text.size() > 15)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -19,6 +20,10 @@ double Val(const QString &text);
 // The value of a text of 1 to 15 ASCII digits and nothing else; nothing for any other text.
 // Read by hand: most cells and boxes are such a text, and Val costs far more.
 std::optional<qint64> digitsValue(QStringView text);
+// Whether a UTF-8 text is blank as QString::trimmed sees it (empty once trimmed), read from its
+// bytes: most texts answer at their first letter, and only one of other characters than ASCII is
+// made a string to ask.
+bool blankText(QByteArrayView utf8);
 
 // Integer conversions round half to even; out of range throws core::errors::AppError 6 (Overflow).
 qint64 roundHalfEven(double value);

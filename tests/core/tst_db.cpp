@@ -855,6 +855,38 @@ private slots:
         QCOMPARE(scritta.integer(1), 0);
     }
 
+    // A value as SQLite stores it, read in one call: its class and its number or text, as the
+    // row's other reads give them.
+    void aStoredValueIsReadAsItStands()
+    {
+        core::db::Reader riga =
+            core::db::exec(cn(), "SELECT 7, -2.5, 'ÀB c', '', NULL, x'00ff', 9223372036854775807");
+        QVERIFY(riga.next());
+        const core::db::StoredValue intero = riga.stored(0);
+        QCOMPARE(intero.type, SQLITE_INTEGER);
+        QCOMPARE(intero.integer, qint64(7));
+        const core::db::StoredValue reale = riga.stored(1);
+        QCOMPARE(reale.type, SQLITE_FLOAT);
+        QCOMPARE(reale.real, -2.5);
+        const core::db::StoredValue testo = riga.stored(2);
+        QCOMPARE(testo.type, SQLITE_TEXT);
+        QCOMPARE(QString::fromUtf8(testo.text), riga.text(2));
+        QVERIFY(testo.text == *riga.rawText(2));
+        const core::db::StoredValue vuoto = riga.stored(3);
+        QCOMPARE(vuoto.type, SQLITE_TEXT);
+        QVERIFY(vuoto.text.isEmpty());
+        QCOMPARE(riga.stored(4).type, SQLITE_NULL);
+        QCOMPARE(riga.stored(5).type, SQLITE_BLOB);
+        QCOMPARE(riga.stored(6).integer, std::numeric_limits<qint64>::max());
+        QVERIFY_THROWS_EXCEPTION(core::errors::DbError, riga.stored(7));
+        core::db::StoredValue tutti[7];
+        riga.stored(0, 7, tutti);
+        QCOMPARE(tutti[1].real, -2.5);
+        QVERIFY(tutti[2].text == testo.text);
+        QCOMPARE(tutti[6].integer, std::numeric_limits<qint64>::max());
+        QVERIFY_THROWS_EXCEPTION(core::errors::DbError, riga.stored(1, 7, tutti));
+    }
+
     // A connection's own wait for another workstation's lock outlives a reopen and a new wait
     // for the archive.
     void anOwnBusyTimeoutIsKept()

@@ -12,6 +12,27 @@ class tst_values : public QObject
 {
     Q_OBJECT
 private slots:
+    // A UTF-8 text is blank from its bytes exactly when its string trimmed is empty.
+    void blankTextIsTheTrimmedString_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << "";
+        QTest::newRow("blanks") << "   ";
+        QTest::newRow("tab, CR, LF, VT, FF") << "\t\r\n\v\f ";
+        QTest::newRow("a letter") << "a";
+        QTest::newRow("a letter between blanks") << "  a  ";
+        QTest::newRow("a control character") << QString(QChar(0x1F));
+        QTest::newRow("no-break space") << QString(QChar(0x00A0));
+        QTest::newRow("ideographic space") << QString(QChar(0x3000)) + " ";
+        QTest::newRow("no-break space then a letter") << QString(QChar(0x00A0)) + "x";
+        QTest::newRow("accented") << " è ";
+    }
+    void blankTextIsTheTrimmedString()
+    {
+        QFETCH(QString, text);
+        QCOMPARE(blankText(text.toUtf8()), text.trimmed().isEmpty());
+    }
+
     void val_data()
     {
         QTest::addColumn<QString>("text");

@@ -1,4 +1,5 @@
 #include "core/columns.h"
+#include "declaration/checks/giudiziocaselle.h"
 #include "declaration/checks/regolecaselle.h"
 #include "support/testregistry.h"
 
@@ -134,6 +135,76 @@ private slots:
         QFETCH(qint64, massimo);
         QFETCH(bool, preso);
         QCOMPARE(motivoNumero(testo, lunghezza, 0, massimo).isEmpty(), preso);
+    }
+
+    // A value as the archive holds it, judged from its UTF-8 bytes, has the verdict of its text,
+    // in every box of the catalogue: taken, refused in the same words, or kept otherwise.
+    void ilGiudizioDeiByteEQuelloDelTesto()
+    {
+        const QStringList valori{"",
+                                 " ",
+                                 "   ",
+                                 "0",
+                                 "000",
+                                 "00000000",
+                                 "1",
+                                 "X",
+                                 "x",
+                                 " X ",
+                                 "2",
+                                 "7",
+                                 "12",
+                                 "15",
+                                 "100",
+                                 "-3",
+                                 "12,5",
+                                 "1,234,56",
+                                 "0,001",
+                                 "1.234,56",
+                                 "1E5",
+                                 "M",
+                                 "f",
+                                 "q",
+                                 "PD",
+                                 "p d",
+                                 "pdx",
+                                 "122016",
+                                 "012017",
+                                 "12016",
+                                 " 122016",
+                                 "16012017",
+                                 "31022016",
+                                 "AB",
+                                 "01011900",
+                                 "1040",
+                                 "10a1",
+                                 "RSSMRA80A01H501U",
+                                 "rssmra80a01h501u",
+                                 " RSSMRA80A01H501U ",
+                                 "RSS MRA80A01H501U",
+                                 "12345678901",
+                                 "1234567890A",
+                                 "LOGISTICA TIRRENA S.N.C.",
+                                 "rossi mario",
+                                 "new york città",
+                                 "5 µm",
+                                 "CAFFè",
+                                 "a\tb",
+                                 "a\x7f",
+                                 QString(17, 'A'),
+                                 QString(65, 'B'),
+                                 QString(70, ' ') + "c",
+                                 QString(QChar(0x00A0)),
+                                 "\u00a0X",
+                                 "a.b@c.it",
+                                 "~`!@#$%^&*()_+{}|:<>?"};
+        for (const Casella &c : catalogo())
+            for (const QString &valore : valori) {
+                const QByteArray byte = valore.toUtf8();
+                QVERIFY2(motivoTenuto(c.regola, QByteArrayView(byte)) ==
+                             motivoTenuto(c.regola, valore),
+                         qPrintable(c.colonna + ": " + valore));
+            }
     }
 
     // Every cell a prospetto stores and every column the front page shows has a rule.

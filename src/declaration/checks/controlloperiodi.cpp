@@ -12,7 +12,6 @@
 #include "platform/ui.h"
 
 #include <QList>
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -155,9 +154,14 @@ QString condizioneImportoZero(int prospetto)
 
 QString periodoSeiCifre(const QString &periodo)
 {
-    static const QRegularExpression shortNumber(QStringLiteral("^\\d{1,5}$"));
     const QString trimmed = periodo.trimmed();
-    return shortNumber.match(trimmed).hasMatch() ? trimmed.rightJustified(6, '0') : trimmed;
+    // One to five plain digits, read by hand: a pattern matched at every period of a supply cost
+    // more than the rest of its line.
+    const bool corto = !trimmed.isEmpty() && trimmed.size() <= 5 &&
+                       std::all_of(trimmed.begin(), trimmed.end(), [](QChar c) {
+                           return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+                       });
+    return corto ? trimmed.rightJustified(6, '0') : trimmed;
 }
 
 bool periodoValido(const QString &periodo)

@@ -4,6 +4,7 @@
 #include "core/columns.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace declaration::regole {
 
@@ -25,6 +26,38 @@ QString motivoTenuto(const Regola &regola, const QString &testo)
         return QStringLiteral("\"%1\" non è come la pagina lo tiene (\"%2\")")
             .arg(core::errors::citazione(valore), core::errors::citazione(tenuto));
     return {};
+}
+
+QString motivoTenuto(const Regola &regola, QByteArrayView utf8)
+{
+    // Printable ASCII, nearly every value of an archive, is judged without decoding it and, where
+    // the page would keep it as it stands (no letter to raise, no blank to drop), without
+    // normalising it; the rule itself judges it all the same.
+    if (!std::all_of(utf8.begin(), utf8.end(), [](char c) { return c >= ' ' && c <= '~'; }))
+        return motivoTenuto(regola, QString::fromUtf8(utf8));
+    QByteArrayView ritagliato = utf8;
+    while (!ritagliato.isEmpty() && ritagliato.front() == ' ')
+        ritagliato = ritagliato.sliced(1);
+    while (!ritagliato.isEmpty() && ritagliato.back() == ' ')
+        ritagliato.chop(1);
+    if (ritagliato.isEmpty() || regola.genere == Genere::Libero)
+        return {};
+    const QByteArrayView valore = regola.genere == Genere::Testo ? utf8 : ritagliato;
+    if (regola.genere == Genere::Numero &&
+        std::all_of(valore.begin(), valore.end(), [](char c) { return c == '0'; }))
+        return {};
+    const bool spazi = regola.spazi && regola.genere == Genere::Testo;
+    if (std::any_of(valore.begin(), valore.end(), [&](char c) {
+            return (regola.maiuscole && c >= 'a' && c <= 'z') || (!spazi && c == ' ');
+        }))
+        return motivoTenuto(regola, QString::fromLatin1(utf8));
+    // The rule reads a string: a short value is made one in place, without taking memory for it.
+    char16_t largo[64];
+    if (valore.size() > qsizetype(std::size(largo)))
+        return motivo(regola, QString::fromLatin1(valore));
+    std::copy(valore.begin(), valore.end(), largo);
+    return motivo(regola,
+                  QString::fromRawData(reinterpret_cast<const QChar *>(largo), valore.size()));
 }
 
 ValorePagina comeLaPagina(const Regola &regola, const QString &testo)

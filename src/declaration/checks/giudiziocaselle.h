@@ -2,6 +2,7 @@
 
 #include "declaration/checks/regolecaselle.h"
 
+#include <QByteArrayView>
 #include <QString>
 
 // The catalogue's rules on values that did not come through an editor: a field of a supply
@@ -12,6 +13,8 @@ namespace declaration::regole {
 // rule refuses it, or the page would keep it in another form (in capitals, without blanks or
 // control characters). Empty when the page would hold it so.
 QString motivoTenuto(const Regola &regola, const QString &testo);
+// The same for the text's UTF-8 bytes, as the archive holds them.
+QString motivoTenuto(const Regola &regola, QByteArrayView utf8);
 
 // A value read from a supply record for a box, as the page would take it when typed: what the
 // page keeps of it (in capitals, without blanks, where the page keeps it so; any other value as

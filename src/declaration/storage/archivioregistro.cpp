@@ -35,22 +35,6 @@ Pezzo aggiungi(std::string &testi, QByteArrayView testo)
     return pezzo;
 }
 
-// Whether a UTF-8 text trimmed is empty, as QString::trimmed sees it: most texts answer at their
-// first letter, and only a text of other characters than ASCII is made a string to ask.
-bool bianco(QByteArrayView testo)
-{
-    bool altri = false;
-    for (const char carattere : testo) {
-        const auto c = uchar(carattere);
-        if (c == ' ' || (c >= '\t' && c <= '\r'))
-            continue;
-        if (c < 0x80)
-            return false;
-        altri = true;
-    }
-    return !altri || QString::fromUtf8(testo).trimmed().isEmpty();
-}
-
 // The number in `colonna` as cLng (`limite` 2147483647) or cInt (32767) reads it. Nearly every
 // key and sending number is stored as a whole number of the range and is taken as it stands:
 // going through a double cost each row more than reading its texts.
@@ -89,7 +73,7 @@ qsizetype leggi(const core::Archivio &archivio, const QString &where, const QVar
         d.codFisc = aggiungi(testi, query.utf8(2));
         // A person's names are read only when there is no company name.
         const QByteArray denominazione = query.utf8(3);
-        if (!bianco(denominazione)) {
+        if (!core::values::blankText(denominazione)) {
             d.nome = aggiungi(testi, denominazione);
         } else {
             d.nome = aggiungi(testi, query.utf8(4));

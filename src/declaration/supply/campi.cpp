@@ -477,11 +477,16 @@ bool interoInPosto(double valore, qsizetype minimo, qsizetype lunghezza, QByteAr
 // Flags and codes: a box (CB) is filed as 0 or 1, and every numeric field holds a code, a count
 // or a fiscal code in digits, a whole number from 0. Anything else would be filed changed (3.7
 // rounded to 4, a box of 2) without a word: it is refused, as an amount that cannot be written is.
-void controllaAmmesso(const Campo &campo, double numero, const QString &testo, const QString &chi)
+bool ammesso(const Campo &campo, double numero)
+{
+    return eTipo(campo.tipoCampo, "CB") ? (numero == 0 || numero == 1)
+                                        : (numero >= 0 && std::floor(numero) == numero);
+}
+
+// The refusal of a value that ammesso() refuses, `testo` as the field was given it.
+[[noreturn]] void nonAmmesso(const Campo &campo, const QString &testo, const QString &chi)
 {
     const bool casella = eTipo(campo.tipoCampo, "CB");
-    if (casella ? (numero == 0 || numero == 1) : (numero >= 0 && std::floor(numero) == numero))
-        return;
     throw ErroreTelematico(core::errors::TypeMismatch,
                            QStringLiteral("%1, campo %2: il valore \"%3\" non è ammesso (%4).")
                                .arg(chi, campo.nomeCampo, core::errors::citazione(testo.trimmed()),
@@ -520,6 +525,16 @@ bool ScriviTestoInPosto(const Campo &campo, QByteArrayView testo, QByteArray &re
     return true;
 }
 
+bool ScriviNumeroInPosto(const Campo &campo, double numero, QByteArray &record)
+{
+    if (campo.maiuscolo || !tipoNumerico(campo.tipoCampo) || std::floor(numero) != numero ||
+        !(std::fabs(numero) < 1e15) || !ammesso(campo, numero))
+        return false;
+    const qsizetype lunghezza = campo.lunghezzaCampo;
+    return interoInPosto(numero, eTipo(campo.tipoCampo, "N1") ? 1 : lunghezza, lunghezza, record,
+                         campo.posizioneCampo - 1);
+}
+
 void ScriviCampo770AA(const QString &tipoRecord, const QString &nomeCampo, const QVariant &dato,
                       QByteArray &record, const QString &chi)
 {
@@ -552,7 +567,8 @@ void ScriviCampo770AA(const Campo &campoTrovato, const QVariant &dato, QByteArra
     const qsizetype inizio = campo->posizioneCampo - 1;
     const bool n1 = eTipo(campo->tipoCampo, "N1");
     if (numerico && testoNumerico(valore)) {
-        controllaAmmesso(*campo, valore.toDouble(), testoValore(valore), chi);
+        if (!ammesso(*campo, valore.toDouble())) // its text made only for the refusal
+            nonAmmesso(*campo, testoValore(valore), chi);
         if (interoInPosto(valore.toDouble(), n1 ? 1 : lunghezza, lunghezza, record, inizio))
             return;
     } else if (valore.typeId() == QMetaType::QString) {
@@ -563,7 +579,8 @@ void ScriviCampo770AA(const Campo &campoTrovato, const QVariant &dato, QByteArra
         } else if (numerico) {
             // A number as text ("0") is formatted as its number is.
             if (const auto numero = numeroDaTesto(testo)) {
-                controllaAmmesso(*campo, *numero, testo, chi);
+                if (!ammesso(*campo, *numero))
+                    nonAmmesso(*campo, testo, chi);
                 if (interoInPosto(*numero, n1 ? 1 : lunghezza, lunghezza, record, inizio))
                     return;
             }
@@ -587,7 +604,8 @@ void ScriviCampo770AA(const Campo &campoTrovato, const QVariant &dato, QByteArra
                     core::errors::TypeMismatch,
                     QStringLiteral("%1, campo %2: il valore \"%3\" non è un numero.")
                         .arg(chi, nomeCampo, core::errors::citazione(testo)));
-            controllaAmmesso(*campo, *numero, testo, chi);
+            if (!ammesso(*campo, *numero))
+                nonAmmesso(*campo, testo, chi);
         }
         formattato = formattaCampo770(campo->tipoCampo, testo, lunghezza);
     }

@@ -100,6 +100,9 @@ void ScriviCampo770AA(const Campo &campo, const QVariant &valore, QByteArray &re
 // printable ASCII that fits is written as ScriviCampo770AA writes it; false, with nothing
 // written, for anything else, which that general writer then takes.
 bool ScriviTestoInPosto(const Campo &campo, QByteArrayView testo, QByteArray &record);
+// The same for a whole number bound for a numeric field (NU, CN, CB, N1) that takes it: written as
+// ScriviCampo770AA writes the number; false, with nothing written, for anything else.
+bool ScriviNumeroInPosto(const Campo &campo, double numero, QByteArray &record);
 
 // The Windows-1252 bytes of a text bound for the field `campo`; throws ErroreTelematico, naming
 // `chi` and the field, for a control character (CR and LF included) or a character that the

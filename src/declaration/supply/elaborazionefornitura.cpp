@@ -21,6 +21,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 
 #include <array>
 #include <optional>
@@ -363,17 +364,24 @@ StatoFornitura ElaborazioneFornitura::scriviFornitura(const SceltaFornitura &sce
                                                     codFiscSoftware(), &seguito);
         {
             // The supply holds the declarations filed, in list order: one left out stays free.
-            // One statement prepared once for every firm, through SQLite's own interface.
+            // One statement, bound and run again for every firm, through SQLite's own interface.
             const core::db::Statements dettaglio(m_archivio);
             const QString sql = "INSERT INTO [" + core::columns::TelematicoDettaglio +
                                 "] ([keyTestata], [DA000000], [Key770]) VALUES (?, ?, ?)";
+            const QSet<qint32> scritte(stato.scritte.cbegin(), stato.scritte.cend());
+            std::optional<core::db::Reader> inserisci;
             for (const SceltaFornitura::Ditta &ditta : scelta.ditte) {
-                if (!stato.scritte.contains(ditta.key770))
+                if (!scritte.contains(ditta.key770))
                     continue;
                 // A firm without a fiscal code is listed with an empty one, not with Null.
-                dettaglio.execWrite(
-                    sql, {chiave, ditta.codFisc.isNull() ? QStringLiteral("") : ditta.codFisc,
-                          ditta.key770});
+                const QVariantList valori{
+                    chiave, ditta.codFisc.isNull() ? QStringLiteral("") : ditta.codFisc,
+                    ditta.key770};
+                if (inserisci)
+                    inserisci->exec(valori);
+                else
+                    inserisci.emplace(dettaglio.exec(sql, valori));
+                inserisci->runToEnd();
             }
         }
         fornitura.release();

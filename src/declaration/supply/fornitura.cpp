@@ -53,8 +53,13 @@ FileFornitura::~FileFornitura() = default;
 
 void FileFornitura::scrivi(const QByteArray &bytes)
 {
-    // Gathered into large writes: a write per declaration costs the system a call each.
     m_attesa += bytes;
+    raccolti();
+}
+
+void FileFornitura::raccolti()
+{
+    // Gathered into large writes: a write per declaration costs the system a call each.
     if (m_attesa.size() >= DimensioneScrittura)
         svuota();
 }
@@ -92,23 +97,21 @@ QString codFiscSoftware(const QString &fileImpostazioni)
 QByteArray recordDichiarazione(core::Archivio &archivio, qint32 key770, const Mittente &mittente,
                                StatoFornitura &stato, PassoFornitura *passo)
 {
+    QByteArray bytes;
+    recordDichiarazione(archivio, key770, mittente, stato, bytes, passo);
+    return bytes;
+}
+
+void recordDichiarazione(core::Archivio &archivio, qint32 key770, const Mittente &mittente,
+                         StatoFornitura &stato, QByteArray &out, PassoFornitura *passo)
+{
     PassoFornitura ignorato;
     PassoFornitura &in = passo ? *passo : ignorato;
     in = PassoFornitura::RecordB;
-    QByteArray bytes = recordB(archivio, key770, mittente, stato);
+    out += recordB(archivio, key770, mittente, stato);
     ++stato.numRecordB;
     stato.progrModulo = 0;
-    in = PassoFornitura::DCompensazione;
-    bytes += recordDCompensazione(archivio, key770, stato);
-    in = PassoFornitura::DErario;
-    bytes += recordDErario(archivio, key770, stato);
-    in = PassoFornitura::DRegioni;
-    bytes += recordDRegioni(archivio, key770, stato);
-    in = PassoFornitura::DComuni;
-    bytes += recordDComuni(archivio, key770, stato);
-    in = PassoFornitura::IPignoramento;
-    bytes += recordIPignoramento(archivio, key770, stato);
-    return bytes;
+    recordModuliDichiarazione(archivio, key770, stato, out, in);
 }
 
 StatoFornitura scriviFileTelematico(core::Archivio &archivio, const QString &path,
@@ -157,10 +160,13 @@ StatoFornitura scriviFileTelematico(core::Archivio &archivio, FileFornitura &fil
         // A declaration left out takes back what its records had counted; the run's reads,
         // which its first declaration may have begun, go on.
         StatoFornitura prima = stato;
-        QByteArray dichiarazione;
+        // Built straight into the file's gathered bytes; a declaration left out takes them back.
+        QByteArray &attesa = file.inAttesa();
+        const qsizetype finora = attesa.size();
         try {
-            dichiarazione = recordDichiarazione(archivio, key, chi, stato, &segui.passo);
+            recordDichiarazione(archivio, key, chi, stato, attesa, &segui.passo);
         } catch (const DichiarazioneRifiutata &rifiuto) {
+            attesa.truncate(finora);
             segui.passo = PassoFornitura::File;
             prima.letture = std::move(stato.letture);
             prima.corsa = std::move(stato.corsa);
@@ -171,7 +177,7 @@ StatoFornitura scriviFileTelematico(core::Archivio &archivio, FileFornitura &fil
             continue;
         }
         segui.passo = PassoFornitura::File;
-        file.scrivi(dichiarazione);
+        file.raccolti();
         stato.scritte << key;
         if (segui.dichiarazioneScritta)
             segui.dichiarazioneScritta(++scritte);

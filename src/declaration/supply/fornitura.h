@@ -137,6 +137,14 @@ enum class PassoFornitura {
 // `passo`, when given, follows the builder in progress.
 QByteArray recordDichiarazione(core::Archivio &archivio, qint32 key770, const Mittente &mittente,
                                StatoFornitura &stato, PassoFornitura *passo = nullptr);
+// The same appended to `out`, where the records are built; after an error, `out` may hold part
+// of them.
+void recordDichiarazione(core::Archivio &archivio, qint32 key770, const Mittente &mittente,
+                         StatoFornitura &stato, QByteArray &out, PassoFornitura *passo = nullptr);
+// The D and I records of the declaration (recordDCompensazione ... recordIPignoramento, in that
+// order) appended to `out`; `passo` follows the builder in progress.
+void recordModuliDichiarazione(core::Archivio &archivio, qint32 key770, StatoFornitura &stato,
+                               QByteArray &out, PassoFornitura &passo);
 
 // What a caller follows of a run: the builder in progress and, after each declaration, how many
 // declarations are in the file so far.
@@ -159,6 +167,11 @@ public:
 
     // Gathers `bytes` into large writes.
     void scrivi(const QByteArray &bytes);
+    // The bytes gathered for the next write: a builder may append to them where they stand, or
+    // take them back to an earlier size, as scrivi() would gather them, without a copy of its own;
+    // raccolti() then writes them once they are many.
+    QByteArray &inAttesa() { return m_attesa; }
+    void raccolti();
     // Writes what is gathered, so that a failing write is known before the supply is committed.
     void svuota();
     void conferma();

@@ -5,7 +5,15 @@
 #include "core/sql.h"
 #include "core/errors.h"
 #include "core/reader.h"
+#include "core/values.h"
+#include "declaration/checks/giudiziocaselle.h"
 #include "declaration/supply/fornitura.h"
+
+#include <QHashFunctions>
+
+#include <sqlite3.h>
+
+#include <charconv>
 
 namespace declaration::supply {
 
@@ -27,6 +35,76 @@ bool RigheDellaCorsa::riga(qsizetype posizione)
             throw ErroreTelematico(core::errors::Unspecified,
                                    QStringLiteral("Lettura dell'archivio fuori ordine."));
         return della == posizione;
+    }
+}
+
+namespace {
+
+// Enough for the values of every box that repeats in a run of any size.
+constexpr std::size_t GiudiziRicordati = 8192;
+
+QString motivoRicordato(const regole::Regola &regola, QByteArrayView testo,
+                        GiudiziDellaCorsa *giudizi)
+{
+    // A blank is taken by every rule. Names and fiscal codes are each of their own declaration:
+    // not remembered.
+    if (core::values::blankText(testo))
+        return {};
+    const bool breve = giudizi && testo.size() <= GiudiziDellaCorsa::Lunghezza &&
+                       regola.genere != regole::Genere::Testo &&
+                       regola.genere != regole::Genere::CodiceFiscale;
+    if (breve && giudizi->preso(regola, testo))
+        return {};
+    QString perche = regole::motivoTenuto(regola, testo);
+    if (breve && perche.isEmpty())
+        giudizi->prendi(regola, testo);
+    return perche;
+}
+
+} // namespace
+
+GiudiziDellaCorsa::Chiave GiudiziDellaCorsa::chiave(const regole::Regola &regola,
+                                                    QByteArrayView testo)
+{
+    Chiave chiave;
+    chiave.regola = &regola;
+    chiave.lunghezza = testo.size();
+    std::copy(testo.begin(), testo.end(), chiave.testo.begin());
+    return chiave;
+}
+
+std::size_t GiudiziDellaCorsa::Hash::operator()(const Chiave &chiave) const
+{
+    return qHashBits(chiave.testo.data(), std::size_t(chiave.lunghezza),
+                     std::size_t(chiave.regola));
+}
+
+bool GiudiziDellaCorsa::preso(const regole::Regola &regola, QByteArrayView testo) const
+{
+    return m_presi.count(chiave(regola, testo)) > 0;
+}
+
+void GiudiziDellaCorsa::prendi(const regole::Regola &regola, QByteArrayView testo)
+{
+    if (m_presi.size() < GiudiziRicordati)
+        m_presi.insert(chiave(regola, testo));
+}
+
+QString motivoCella(const regole::Regola &regola, const core::db::StoredValue &letta,
+                    const core::db::Row &riga, int colonna, GiudiziDellaCorsa *giudizi)
+{
+    switch (letta.type) {
+    case SQLITE_NULL:
+        return {}; // no value, as a blank
+    case SQLITE_TEXT:
+        return motivoRicordato(regola, letta.text, giudizi);
+    case SQLITE_INTEGER: {
+        char cifre[24];
+        const auto fine = std::to_chars(cifre, cifre + sizeof cifre, letta.integer).ptr;
+        return motivoRicordato(regola, QByteArrayView(cifre, fine - cifre), giudizi);
+    }
+    default:
+        return regole::motivoTenuto(regola, riga.text(colonna));
     }
 }
 

@@ -9,14 +9,19 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace core {
 class Archivio;
+}
+namespace declaration::regole {
+struct Regola;
 }
 
 // The reads of one supply run: the run's statements, and the reads that follow its declarations.
@@ -59,6 +64,47 @@ private:
     bool m_finita = false;
 };
 
+// The short values that a run found its boxes' rules taking: a period, a day of payment, a tax
+// code or a mark comes back declaration after declaration, and its rule, which looks at nothing
+// but the value, takes it each time.
+class GiudiziDellaCorsa
+{
+public:
+    // The values remembered: the short ones (the long are names, each of its own declaration).
+    static constexpr qsizetype Lunghezza = 16;
+
+    // Whether `regola` took `testo` (of at most Lunghezza bytes) before in the run.
+    bool preso(const regole::Regola &regola, QByteArrayView testo) const;
+    // Remembers that it took it, up to a bound on what a run of any size holds.
+    void prendi(const regole::Regola &regola, QByteArrayView testo);
+
+private:
+    struct Chiave
+    {
+        const regole::Regola *regola = nullptr; // its place in the catalogue
+        std::array<char, Lunghezza> testo{};
+        qsizetype lunghezza = 0;
+        bool operator==(const Chiave &altra) const
+        {
+            return regola == altra.regola && lunghezza == altra.lunghezza && testo == altra.testo;
+        }
+    };
+    struct Hash
+    {
+        std::size_t operator()(const Chiave &chiave) const;
+    };
+    static Chiave chiave(const regole::Regola &regola, QByteArrayView testo);
+
+    std::unordered_set<Chiave, Hash> m_presi;
+};
+
+// Why the page of the box would not hold the cell `colonna` of `riga`, read as `letta`, as the
+// archive holds it (regole::motivoTenuto on its text), judged from its bytes: a text's own, a
+// whole number's digits. Empty when the page would hold it so. `giudizi`, when given, are the
+// run's verdicts, asked first and told what is taken.
+QString motivoCella(const regole::Regola &regola, const core::db::StoredValue &letta,
+                    const core::db::Row &riga, int colonna, GiudiziDellaCorsa *giudizi = nullptr);
+
 // The run-wide reads of the builders of a supply file.
 struct LettureDellaCorsa
 {
@@ -66,6 +112,7 @@ struct LettureDellaCorsa
     std::optional<RigheDellaCorsa> testate;
     std::map<QString, std::optional<RigheDellaCorsa>> moduli; // by table; none without its index
     QSet<qsizetype> rifiutate; // positions of the declarations left out of the file
+    GiudiziDellaCorsa giudizi;
 };
 // The run-wide reads when `key770` is the declaration that the run is at (made on first use);
 // nothing when a builder is called on its own.

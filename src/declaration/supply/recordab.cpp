@@ -11,6 +11,8 @@
 #include "declaration/supply/letturefornitura.h"
 #include "declaration/storage/lookups.h"
 
+#include <QVarLengthArray>
+
 #include <array>
 #include <cstring>
 #include <optional>
@@ -123,16 +125,6 @@ namespace {
 // array).
 QString sqlAggiornaTestata(bool conIntermediario, bool corsa = false)
 {
-    const QString intermediario =
-        conIntermediario
-            // A tax-assistance centre ("C") brings its registration number; anyone else leaves
-            // it.
-            ? QStringLiteral("[numIscralbo] = CASE WHEN ?2 = 'C' THEN ?3 "
-                             "ELSE [numIscralbo] END, [firmaInca] = '1', "
-                             "[firmaIncaEstesa] = ?4, [codFiscInca] = ?5, [dataimpegno] = ?6")
-            : QStringLiteral("[codFiscInca] = '', [numIscralbo] = 0, [firmaInca] = '', "
-                             "[firmaIncaEstesa] = '', [dataimpegno] = '00000000', "
-                             "[impegnotrasm] = '0'");
     const QString chiave =
         corsa ? QStringLiteral("[%1].[Key770]").arg(core::columns::Testa) : QStringLiteral("?1");
     const auto casella = [&chiave](const QStringList &tabelle) {
@@ -142,13 +134,45 @@ QString sqlAggiornaTestata(bool conIntermediario, bool corsa = false)
                           .arg(tabella, chiave);
         return QStringLiteral("CASE WHEN %1 THEN '1' ELSE '0' END").arg(esiste.join(" OR "));
     };
-    return QStringLiteral("UPDATE [%1] SET [CasellaProspettoST] = %2, [CasellaProspettoSV] = %3, "
-                          "[CasellaProspettoSX] = %4, [CasellaProspettoSY] = %5, %6 WHERE %7")
-        .arg(core::columns::Testa, casella({core::columns::STErario, core::columns::STRegioni}),
-             casella({core::columns::SVComuni}), casella({core::columns::SX}),
-             casella({core::columns::SY}), intermediario,
-             corsa ? QStringLiteral("[Key770] IN (SELECT [value] FROM json_each(?1))")
-                   : QStringLiteral("[Key770] = ?1"));
+    // Each column and the value it takes.
+    QList<std::pair<QString, QString>> valori{
+        {QStringLiteral("CasellaProspettoST"),
+         casella({core::columns::STErario, core::columns::STRegioni})},
+        {QStringLiteral("CasellaProspettoSV"), casella({core::columns::SVComuni})},
+        {QStringLiteral("CasellaProspettoSX"), casella({core::columns::SX})},
+        {QStringLiteral("CasellaProspettoSY"), casella({core::columns::SY})},
+    };
+    if (conIntermediario) {
+        // A tax-assistance centre ("C") brings its registration number; anyone else leaves it.
+        valori += {{QStringLiteral("numIscralbo"),
+                    QStringLiteral("CASE WHEN ?2 = 'C' THEN ?3 ELSE [numIscralbo] END")},
+                   {QStringLiteral("firmaInca"), QStringLiteral("'1'")},
+                   {QStringLiteral("firmaIncaEstesa"), QStringLiteral("?4")},
+                   {QStringLiteral("codFiscInca"), QStringLiteral("?5")},
+                   {QStringLiteral("dataimpegno"), QStringLiteral("?6")}};
+    } else {
+        valori += {{QStringLiteral("codFiscInca"), QStringLiteral("''")},
+                   {QStringLiteral("numIscralbo"), QStringLiteral("0")},
+                   {QStringLiteral("firmaInca"), QStringLiteral("''")},
+                   {QStringLiteral("firmaIncaEstesa"), QStringLiteral("''")},
+                   {QStringLiteral("dataimpegno"), QStringLiteral("'00000000'")},
+                   {QStringLiteral("impegnotrasm"), QStringLiteral("'0'")}};
+    }
+    QStringList assegnati, uguali;
+    for (const auto &[colonna, valore] : std::as_const(valori)) {
+        assegnati << QStringLiteral("[%1] = %2").arg(colonna, valore);
+        uguali << QStringLiteral("[%1] IS %2").arg(colonna, valore);
+    }
+    // The run's pages that already hold every value are passed over: rewriting a row of some
+    // ninety columns to change none of them cost more than the rest of its record B. Compared as
+    // SQLite compares a column with a value, which takes them equal exactly when storing the
+    // value into the column would leave it as it is.
+    const QString dove = corsa ? QStringLiteral("[Key770] IN (SELECT [value] FROM json_each(?1)) "
+                                                "AND NOT (%1)")
+                                     .arg(uguali.join(QStringLiteral(" AND ")))
+                               : QStringLiteral("[Key770] = ?1");
+    return QStringLiteral("UPDATE [%1] SET %2 WHERE %3")
+        .arg(core::columns::Testa, assegnati.join(QStringLiteral(", ")), dove);
 }
 
 // Brings the front page of `key770` up to date or, with `corsa` (the run's keys as a JSON
@@ -458,6 +482,8 @@ QByteArray recordB(core::Archivio &archivio, qint32 key770, const Mittente &mitt
 {
     std::optional<core::db::Reader> perChiave;
     RigheDellaCorsa *testate = testateDellaCorsa(archivio, key770, mittente, stato);
+    LettureDellaCorsa *const corsa = lettureDellaCorsa(key770, stato);
+    GiudiziDellaCorsa *const giudizi = corsa ? &corsa->giudizi : nullptr;
     if (testate) {
         if (!testate->riga(stato.posizione))
             throw erroreArchivioDitte(key770);
@@ -487,7 +513,13 @@ QByteArray recordB(core::Archivio &archivio, qint32 key770, const Mittente &mitt
                                        .arg(piano.colonne.at(colonna), core::columns::Testa));
         return i;
     };
-    // Each column is read from the row once, however many fields ask for it.
+    // Each column is read from the row once, as SQLite stores it, however many fields ask for
+    // it; made a value of Qt's only where a field needs one. A column the table lacks is said
+    // missing where a field needs it.
+    QVarLengthArray<core::db::StoredValue, 128> lette(piano.colonne.size());
+    for (qsizetype colonna = 0; colonna < piano.colonne.size(); ++colonna)
+        if (const int i = indici[size_t(colonna)]; i >= 0)
+            lette[colonna] = riga.stored(i);
     std::vector<std::optional<QVariant>> letti(piano.colonne.size());
     const auto valore = [&](int colonna) -> const QVariant & {
         std::optional<QVariant> &letto = letti[size_t(colonna)];
@@ -495,23 +527,28 @@ QByteArray recordB(core::Archivio &archivio, qint32 key770, const Mittente &mitt
             letto = riga.value(indice(colonna));
         return *letto;
     };
-    const auto testo = [&](int colonna) { return core::db::text(valore(colonna)); };
+    const auto testo = [&](int colonna) {
+        const core::db::StoredValue &letta = lette[colonna];
+        if (letta.type == SQLITE_TEXT) // as Row::text reads it
+            return letta.text.isEmpty() ? QStringLiteral("") : QString::fromUtf8(letta.text);
+        return core::db::text(valore(colonna));
+    };
     const auto marcaDi = [&](int colonna) {
-        const int i = indice(colonna);
-        switch (riga.type(i)) {
+        const core::db::StoredValue &letta = lette[colonna];
+        switch (letta.type) {
         case SQLITE_NULL:
             return 0.0;
         case SQLITE_INTEGER:
             // Whole numbers of up to 15 digits read back as their own text does.
-            if (const qint64 n = riga.integer(i); n > -1000000000000000 && n < 1000000000000000)
+            if (const qint64 n = letta.integer; n > -1000000000000000 && n < 1000000000000000)
                 return double(n);
             return marca(valore(colonna));
         case SQLITE_TEXT:
-            if (const auto segno = marcaInCifre(*riga.rawText(i)))
+            if (const auto segno = marcaInCifre(letta.text))
                 return *segno;
             return marca(valore(colonna));
         default:
-            return marca(valore(colonna));
+            return marca(valore(colonna)); // says a missing column missing
         }
     };
     stato.codFiscDitta = testo(piano.codFisc);
@@ -528,13 +565,13 @@ QByteArray recordB(core::Archivio &archivio, qint32 key770, const Mittente &mitt
     for (const std::vector<PassoB> *passi : {&piano.testa, &proprie, &piano.coda})
         for (const PassoB &passo : *passi)
             if (passo.casella)
-                if (const QString perche = regole::motivoTenuto(passo.casella->regola,
-                                                                riga.text(indice(passo.colonna)));
+                if (const QString perche = motivoCella(passo.casella->regola, lette[passo.colonna],
+                                                       riga, indice(passo.colonna), giudizi);
                     !perche.isEmpty())
                     rifiuta(regole::rifiuto(*passo.casella, perche));
     for (const PianoB::Coppia &c : piano.coppie)
-        if (const QString perche = regole::motivoCoppia(*c.coppia, riga.text(indice(c.prima)),
-                                                        riga.text(indice(c.seconda)));
+        if (const QString perche =
+                regole::motivoCoppia(*c.coppia, testo(c.prima), testo(c.seconda));
             !perche.isEmpty())
             rifiuta(perche);
 
@@ -544,6 +581,11 @@ QByteArray recordB(core::Archivio &archivio, qint32 key770, const Mittente &mitt
             ScriviCampo770AA(*passo.campo, dato, record, chi);
         else // says it is missing
             ScriviCampo770AA(QStringLiteral("B"), passo.nome, dato, record, chi);
+    };
+    // A number its field takes goes straight into its place.
+    const auto scriviNumero = [&](const PassoB &passo, double numero) {
+        if (!passo.campo || !ScriviNumeroInPosto(*passo.campo, numero, record))
+            scrivi(passo, numero);
     };
     double ricezione = 0;
     const auto esegui = [&](const PassoB &passo) {
@@ -559,17 +601,20 @@ QByteArray recordB(core::Archivio &archivio, qint32 key770, const Mittente &mitt
         case Fonte::Software:
             return scrivi(passo, stato.idSoftware);
         case Fonte::Colonna: {
-            // A text of plain ASCII goes straight from the row into its place.
-            if (passo.campo && !letti[size_t(passo.colonna)])
-                if (const auto grezzo = riga.rawText(indice(passo.colonna)))
-                    if (ScriviTestoInPosto(*passo.campo, *grezzo, record))
-                        return;
+            // A text of plain ASCII, or a whole number, goes straight from the row into its place.
+            const core::db::StoredValue &letta = lette[passo.colonna];
+            if (passo.campo && letta.type == SQLITE_TEXT &&
+                ScriviTestoInPosto(*passo.campo, letta.text, record))
+                return;
+            if (passo.campo && letta.type == SQLITE_INTEGER &&
+                ScriviNumeroInPosto(*passo.campo, double(letta.integer), record))
+                return;
             return scrivi(passo, valore(passo.colonna));
         }
         case Fonte::Marca:
-            return scrivi(passo, marcaDi(passo.colonna));
+            return scriviNumero(passo, marcaDi(passo.colonna));
         case Fonte::Numero:
-            return scrivi(passo, valoreDi(testo(passo.colonna)));
+            return scriviNumero(passo, valoreDi(testo(passo.colonna)));
         case Fonte::Data: {
             // A day that the calendar lacks (31022016) is refused, not filed as zeros.
             const QString data = testo(passo.colonna);
@@ -579,10 +624,15 @@ QByteArray recordB(core::Archivio &archivio, qint32 key770, const Mittente &mitt
                                        QStringLiteral("%1, campo %2: la data \"%3\" non esiste.")
                                            .arg(chi, passo.nome, core::errors::citazione(giorno)));
             // What the date type writes back for no date, or for a day in plain digits.
+            const bool inPosto = passo.campo && passo.campo->lunghezzaCampo == 8 &&
+                                 passo.campo->posizioneCampo + 7 <= record.size();
+            if (giorno.isEmpty() && inPosto) {
+                std::memcpy(record.data() + passo.campo->posizioneCampo - 1, "00000000", 8);
+                return;
+            }
             if (giorno.isEmpty())
                 return scrivi(passo, QStringLiteral("00000000"));
-            if (passo.campo && passo.campo->lunghezzaCampo == 8 &&
-                passo.campo->posizioneCampo + 7 <= record.size() && dataInCifre(data)) {
+            if (inPosto && dataInCifre(data)) {
                 std::memcpy(record.data() + passo.campo->posizioneCampo - 1,
                             data.toLatin1().constData(), 8);
                 return;
@@ -594,8 +644,13 @@ QByteArray recordB(core::Archivio &archivio, qint32 key770, const Mittente &mitt
             const QString codice = testo(passo.colonna);
             if (!codice.trimmed().isEmpty())
                 return scrivi(passo, codice);
-            return scrivi(passo, passo.fonte == Fonte::Codice16 ? QString(16, QLatin1Char(' '))
-                                                                : QStringLiteral("00000000000"));
+            // Sixteen blanks, or eleven zeros, as the field's writer writes them.
+            if (passo.fonte == Fonte::Codice16 && passo.campo &&
+                ScriviTestoInPosto(*passo.campo, QByteArrayView("                "), record))
+                return;
+            if (passo.fonte == Fonte::Codice11)
+                return scriviNumero(passo, 0);
+            return scrivi(passo, QString(16, QLatin1Char(' ')));
         }
         case Fonte::Impegno:
             return scrivi(passo, valoreDi(testo(passo.colonna).trimmed()) > 0
@@ -613,10 +668,10 @@ QByteArray recordB(core::Archivio &archivio, qint32 key770, const Mittente &mitt
                                     QStringLiteral("\r\n") +
                                     QStringLiteral("Il telematico prodotto non sarà accettato dal "
                                                    "controllo formale.");
-            return scrivi(passo, invio);
+            return scriviNumero(passo, invio);
         }
         case Fonte::Ricezione:
-            return scrivi(passo, ricezione);
+            return scriviNumero(passo, ricezione);
         }
     };
     for (const PassoB &passo : piano.testa)

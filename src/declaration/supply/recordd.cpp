@@ -14,9 +14,12 @@
 
 #include <QHash>
 #include <QSet>
+#include <QVarLengthArray>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <memory>
@@ -56,6 +59,7 @@ struct Cella
         , inPosto(ascii.size() == LunghezzaCodice && QString::fromLatin1(ascii) == nome)
         , linea(nome.mid(2, 3).toInt())
         , colonna(nome.mid(5, 3).toInt())
+        , rigo(nome.left(2) + QString::number(linea))
     {
     }
     QString codice;
@@ -64,6 +68,7 @@ struct Cella
     bool inPosto;     // whether they are its eight characters, which a slot takes as they are
     int linea;
     int colonna;
+    QString rigo; // its line, as messages name it: "ST2"
     // The box whose rule judges the cell before it is filed; none for an amount, which its
     // slot's own form judges.
     const regole::Casella *casella = nullptr;
@@ -106,16 +111,21 @@ Prospetto prospetto(const QString &tabella, const QString &nome, char tipo, QLis
                 .arg(colonneCorsa.join(QStringLiteral(", ")), tabella)};
 }
 
-// The records of one prospetto of one declaration, built module by module.
+// The records of one prospetto of one declaration, built module by module where they go: at the
+// end of `out`. `testata` is the blank record with the declaration's header, which the records of
+// its prospetti of one type share: made by the first that needs it.
 class Scrittore
 {
 public:
-    Scrittore(char tipo, StatoFornitura &stato, qint32 key770, const QString &prospetto)
+    Scrittore(char tipo, StatoFornitura &stato, qint32 key770, const QString &prospetto,
+              QByteArray &out, QByteArray &testata)
         : m_tipo(tipo)
         , m_limite(tipo == 'I' ? LimiteI : LimiteD)
         , m_stato(stato)
         , m_key770(key770)
         , m_prospetto(prospetto)
+        , m_out(out)
+        , m_testata(testata)
     {
     }
 
@@ -138,23 +148,27 @@ public:
                 trovati[i] = *campoDi(TracciatoD(), QString::fromLatin1(nomi[i]));
             return trovati;
         }();
-        // What every module of the declaration shares is written once, with the first module.
-        if (m_base.isEmpty()) {
-            m_base = recordVuoto(m_tipo);
+        // What every module of the declaration shares is written once, with its first module;
+        // each module writes its number over the last one's.
+        if (m_testata.isEmpty()) {
+            m_testata = recordVuoto(m_tipo);
             const QString valori[] = {QString(QLatin1Char(m_tipo)), m_stato.codFiscDitta,
                                       m_stato.idSoftware};
             for (size_t i = 0; i < 3; ++i)
-                if (!ScriviTestoInPosto(campi[i], valori[i].toUtf8(), m_base))
-                    ScriviCampo770AA(campi[i], valori[i], m_base, chi());
+                if (!ScriviTestoInPosto(campi[i], valori[i].toUtf8(), m_testata))
+                    ScriviCampo770AA(campi[i], valori[i], m_testata, chi());
         }
-        m_testata = m_base;
-        // The module's number, zeros on the left, as the numeric field writes it.
+        // The module's number, zeros on the left, as the numeric field writes it: the whole
+        // field.
         const Campo &progr = campi[3];
-        const QByteArray cifre =
-            QByteArray::number(m_stato.progrModulo).rightJustified(progr.lunghezzaCampo, '0');
-        if (m_stato.progrModulo >= 0 && cifre.size() == progr.lunghezzaCampo) {
-            std::memcpy(m_testata.data() + progr.posizioneCampo - 1, cifre.constData(),
-                        size_t(cifre.size()));
+        qint64 limite = 1;
+        for (int i = 0; i < progr.lunghezzaCampo && limite <= m_stato.progrModulo; ++i)
+            limite *= 10;
+        if (m_stato.progrModulo >= 0 && m_stato.progrModulo < limite &&
+            progr.posizioneCampo - 1 + progr.lunghezzaCampo <= m_testata.size()) {
+            char *cifra = m_testata.data() + progr.posizioneCampo - 1 + progr.lunghezzaCampo;
+            for (qint64 n = m_stato.progrModulo, i = 0; i < progr.lunghezzaCampo; ++i, n /= 10)
+                *--cifra = char('0' + n % 10);
         } else {
             ScriviCampo770AA(progr, m_stato.progrModulo, m_testata, chi());
         }
@@ -194,8 +208,7 @@ public:
         if (contatore == std::numeric_limits<qint32>::max())
             throw ErroreTelematico(core::errors::Overflow,
                                    prospetto() + QStringLiteral(": troppi record."));
-        ++contatore;
-        m_risultato += m_record;
+        ++contatore; // the record is in place
     }
 
     const QString &chi() const
@@ -213,7 +226,6 @@ public:
                         .arg(m_stato.codFiscDitta.trimmed(), m_prospetto);
         return m_chi;
     }
-    QByteArray risultato() const { return m_risultato; }
 
 private:
     using Posto = std::array<char, LunghezzaSlot>;
@@ -254,7 +266,8 @@ private:
 
     void iniziaRecord()
     {
-        m_record = m_testata;
+        m_inizio = m_out.size();
+        m_out += m_testata;
         m_lunghezza = LunghezzaTestataD;
         if (m_slotTestata)
             metti(*m_slotTestata);
@@ -271,7 +284,7 @@ private:
 
     void metti(const Posto &slot)
     {
-        std::memcpy(m_record.data() + m_lunghezza, slot.data(), LunghezzaSlot); // in place
+        std::memcpy(m_out.data() + m_inizio + m_lunghezza, slot.data(), LunghezzaSlot);
         m_lunghezza += LunghezzaSlot;
     }
 
@@ -283,12 +296,11 @@ private:
     mutable QString m_chi;
     int m_numeroModulo = 0;
     mutable QString m_modulo;
-    QByteArray m_base; // the header of every module of the declaration, without ProgrModulo
-    QByteArray m_testata;
+    QByteArray &m_out;
+    QByteArray &m_testata; // the blank record of the module, with its header
     std::optional<Posto> m_slotTestata;
-    QByteArray m_record;
-    int m_lunghezza = 0;
-    QByteArray m_risultato;
+    qsizetype m_inizio = 0; // where the record being built begins in m_out
+    int m_lunghezza = 0;    // how much of it is filled
 };
 
 // An amount cell and the text it is filed with, formatted once (see importoCella).
@@ -442,75 +454,152 @@ RigheDellaCorsa *moduliDellaCorsa(core::Archivio &archivio, const Prospetto &p, 
     return trovata->second ? &*trovata->second : nullptr;
 }
 
+// What inCifre did with a cell.
+enum class InCifre {
+    Fatta,    // the cell is done (filed, or nothing to file)
+    Fine,     // a blank period: the module's lines end here
+    Generale, // left to the general path
+};
+
+// Whether `testo` is all plain digits.
+bool soloCifre(QByteArrayView testo)
+{
+    return std::all_of(testo.begin(), testo.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // The common cells straight from the row into their slot, with the bytes the general path
 // gives: an amount held as a number (a blank or zero one gives no slot), a text of plain ASCII
-// that fits. True when the cell is done; false leaves it to the general path, which also
-// refuses what must be refused.
-bool inCifre(const core::db::Reader &righe, int colonna, const Cella &c, Scrittore &scrittore)
+// that fits, a blank box, a period of six digits, a mark, a day in eight digits. What it leaves
+// to the general path is what that path also refuses when it must.
+InCifre inCifre(const core::db::StoredValue &letta, const Cella &c, Scrittore &scrittore)
 {
-    const int tipo = righe.type(colonna);
+    const int tipo = letta.type;
     switch (c.forma) {
     case Forma::Importo:
     case Forma::ImportoNonZero: {
         if (tipo == SQLITE_NULL)
-            return true; // 0
+            return InCifre::Fatta; // 0
         if (tipo != SQLITE_INTEGER && tipo != SQLITE_FLOAT)
-            return false;
-        const double numero =
-            tipo == SQLITE_INTEGER ? double(righe.integer(colonna)) : righe.real(colonna);
+            return InCifre::Generale;
+        const double numero = tipo == SQLITE_INTEGER ? double(letta.integer) : letta.real;
         if (numero == 0)
-            return true;
+            return InCifre::Fatta;
         if (numero < 0 && c.forma == Forma::Importo)
-            return false; // refused
+            return InCifre::Generale; // refused
         char cifre[LunghezzaValore];
         const qsizetype lunghezza = importoInCifre(numero, cifre);
         if (lunghezza < 0)
-            return false;
+            return InCifre::Generale;
         scrittore.destra(c.ascii, cifre, lunghezza);
-        return true;
+        return InCifre::Fatta;
     }
     case Forma::Testo:
     case Forma::Codice: {
         if (tipo == SQLITE_NULL)
-            return true; // blank
-        const std::optional<QByteArrayView> testo = righe.rawText(colonna);
-        if (!testo)
-            return false;
-        qsizetype lunghezza = testo->size();
+            return InCifre::Fatta; // blank
+        if (tipo != SQLITE_TEXT)
+            return InCifre::Generale;
+        const QByteArrayView testo = letta.text;
+        qsizetype lunghezza = testo.size();
         bool bianco = true;
-        for (char ch : *testo) {
+        for (char ch : testo) {
             if (ch < ' ' || ch > '~')
-                return false;
+                return InCifre::Generale;
             bianco = bianco && ch == ' ';
         }
         if (bianco)
-            return true;
+            return InCifre::Fatta;
         // Blanks beyond the 16 characters may go.
         if (lunghezza > LunghezzaValore) {
             for (qsizetype j = LunghezzaValore; j < lunghezza; ++j)
-                if (testo->at(j) != ' ')
-                    return false;
+                if (testo.at(j) != ' ')
+                    return InCifre::Generale;
             lunghezza = LunghezzaValore;
         }
         char valore[LunghezzaValore];
         for (qsizetype j = 0; j < lunghezza; ++j) {
-            const char ch = testo->at(j);
+            const char ch = testo.at(j);
             valore[j] =
                 c.forma == Forma::Codice && ch >= 'a' && ch <= 'z' ? char(ch - 'a' + 'A') : ch;
         }
         scrittore.sinistra(c.ascii, valore, lunghezza);
-        return true;
+        return InCifre::Fatta;
+    }
+    case Forma::Periodo:
+    case Forma::Casella:
+    case Forma::Regione:
+    case Forma::Data:
+    case Forma::NumeroInTesto:
+    case Forma::TestoNonZero: {
+        // No value, or a blank one, fills no slot; a blank period ends the module's lines.
+        if (tipo == SQLITE_NULL || (tipo == SQLITE_TEXT && core::values::blankText(letta.text)))
+            return c.forma == Forma::Periodo ? InCifre::Fine : InCifre::Fatta;
+        if (tipo != SQLITE_TEXT)
+            return InCifre::Generale;
+        const QByteArrayView t = letta.text;
+        if (c.forma == Forma::Periodo && t.size() == 6 && soloCifre(t)) {
+            const int mese = (t[0] - '0') * 10 + (t[1] - '0');
+            if (mese < 1 || mese > 12)
+                return InCifre::Generale; // refused
+            scrittore.destra(c.ascii, t.data(), t.size());
+            return InCifre::Fatta;
+        }
+        if (c.forma == Forma::Casella &&
+            std::all_of(t.begin(), t.end(), [](char ch) { return uchar(ch) < 0x80; })) {
+            scrittore.destra(c.ascii, "1", 1); // a mark of any letter that is no blank
+            return InCifre::Fatta;
+        }
+        if (c.forma == Forma::Data && t.size() == 8 && soloCifre(t) && t != "00000000") {
+            char16_t cifre[8];
+            std::copy(t.begin(), t.end(), cifre);
+            if (!core::values::dateFromDdmmyyyy(QStringView(cifre, 8)))
+                return InCifre::Generale; // refused
+            scrittore.destra(c.ascii, t.data(), t.size());
+            return InCifre::Fatta;
+        }
+        return InCifre::Generale;
     }
     default:
-        return false;
+        return InCifre::Generale;
     }
 }
 
-// Judges a module's row (its cells from column `primo` + 1) by its page's rules before any of it
-// is filed: a cell that the page would not hold as it stands, or a payment line that the page's
-// save refuses, leaves the declaration out of the supply.
-void giudicaModulo(const core::db::Reader &righe, int primo, const Prospetto &p,
-                   const Scrittore &scrittore, int modulo)
+// The cells of a module's row, each read once as SQLite stores it.
+using CelleLette = QVarLengthArray<core::db::StoredValue, 160>;
+
+// The cell `colonna` of `righe`, read as `letta`, as Row::number reads it.
+double numeroDi(const core::db::StoredValue &letta, const core::db::Reader &righe, int colonna)
+{
+    switch (letta.type) {
+    case SQLITE_INTEGER:
+        return double(letta.integer);
+    case SQLITE_FLOAT:
+        return letta.real;
+    case SQLITE_NULL:
+        return 0;
+    default:
+        return righe.number(colonna);
+    }
+}
+
+// Whether the cell `colonna` of `righe`, read as `letta`, is a day "ddmmyyyy" as
+// dateFromDdmmyyyy reads its text; a short text of plain ASCII is read where it stands.
+bool giornoDi(const core::db::StoredValue &letta, const core::db::Reader &righe, int colonna)
+{
+    char16_t largo[16];
+    if (letta.type != SQLITE_TEXT || letta.text.size() > qsizetype(std::size(largo)) ||
+        !std::all_of(letta.text.begin(), letta.text.end(), [](char c) { return uchar(c) < 0x80; }))
+        return core::values::dateFromDdmmyyyy(righe.text(colonna)).has_value();
+    std::copy(letta.text.begin(), letta.text.end(), largo);
+    return core::values::dateFromDdmmyyyy(QStringView(largo, letta.text.size())).has_value();
+}
+
+// Judges a module's row (its cells from column `primo` + 1, read as `lette`) by its page's rules
+// before any of it is filed: a cell that the page would not hold as it stands, or a payment line
+// that the page's save refuses, leaves the declaration out of the supply.
+void giudicaModulo(const core::db::Reader &righe, const CelleLette &lette, int primo,
+                   const Prospetto &p, const Scrittore &scrittore, int modulo,
+                   GiudiziDellaCorsa *giudizi)
 {
     const auto rifiuta = [&](const QString &perche) {
         const bool chiuso = perche.endsWith(QLatin1Char('!')) || perche.endsWith(QLatin1Char('.'));
@@ -530,7 +619,7 @@ void giudicaModulo(const core::db::Reader &righe, int primo, const Prospetto &p,
     const auto chiudiRigo = [&] {
         if (!inizio)
             return;
-        rigo.rigo = inizio->codice.left(2) + QString::number(inizio->linea);
+        rigo.rigo = inizio->rigo;
         if (const QString perche = checks::versatoSenzaData(rigo); !perche.isEmpty())
             rifiuta(casella(*inizio, 7) + perche);
         if (const QString perche = checks::senzaPeriodo(rigo); !perche.isEmpty())
@@ -539,17 +628,28 @@ void giudicaModulo(const core::db::Reader &righe, int primo, const Prospetto &p,
     for (qsizetype i = 0; i < p.celle.size(); ++i) {
         const Cella &voce = p.celle.at(i);
         const int colonna = primo + int(i) + 1;
-        if (righe.type(colonna) == SQLITE_NULL)
+        const core::db::StoredValue &letta = lette[i];
+        if (letta.type == SQLITE_NULL)
             continue;
-        // An amount is judged by its number (below, and by its slot's form): its text is not
-        // made. A period of fewer digits is filed with its zeros, as the processing repairs it.
-        const bool diImporto = voce.forma == Forma::Importo || voce.forma == Forma::ImportoNonZero;
-        const QString testo = diImporto && !voce.casella ? QString()
-                              : voce.forma == Forma::Periodo
-                                  ? checks::periodoSeiCifre(righe.text(colonna))
-                                  : righe.text(colonna);
-        if (voce.casella)
-            if (const QString perche = regole::motivoTenuto(voce.casella->regola, testo);
+        // A blank text, what nearly every box of a module holds, is taken by every rule and is no
+        // period, mark or date of its line: told from its bytes, without a string. An amount is
+        // judged by its number (below, and by its slot's form). A period of fewer digits is
+        // judged as it is filed, with its zeros, as the processing repairs it; one of six plain
+        // digits is already so.
+        const bool testo = letta.type == SQLITE_TEXT;
+        const bool bianco = testo && core::values::blankText(letta.text);
+        const bool periodo = voce.forma == Forma::Periodo && !bianco;
+        const bool seiCifreGia = periodo && testo && letta.text.size() == 6 &&
+                                 std::all_of(letta.text.begin(), letta.text.end(),
+                                             [](char c) { return c >= '0' && c <= '9'; });
+        const QString seiCifre = !periodo      ? QString()
+                                 : seiCifreGia ? QString::fromLatin1(letta.text)
+                                               : checks::periodoSeiCifre(righe.text(colonna));
+        if (voce.casella && !bianco)
+            if (const QString perche =
+                    periodo && !seiCifreGia
+                        ? regole::motivoTenuto(voce.casella->regola, seiCifre)
+                        : motivoCella(voce.casella->regola, letta, righe, colonna, giudizi);
                 !perche.isEmpty())
                 rifiuta(regole::rifiuto(*voce.casella, perche));
         if (!p.pagamenti || voce.forma == Forma::Testata)
@@ -561,23 +661,23 @@ void giudicaModulo(const core::db::Reader &righe, int primo, const Prospetto &p,
         }
         switch (voce.forma) {
         case Forma::Periodo:
-            rigo.periodo = testo;
+            rigo.periodo = seiCifre;
             break;
         case Forma::Importo: {
-            const double importo = righe.number(colonna);
+            const double importo = numeroDi(letta, righe, colonna);
             if (voce.colonna == 7)
                 rigo.versato = importo;
             rigo.pieno = rigo.pieno || importo != 0;
             break;
         }
         case Forma::Data: {
-            const bool data = core::values::dateFromDdmmyyyy(testo.trimmed()).has_value();
+            const bool data = !bianco && giornoDi(letta, righe, colonna);
             rigo.conData = rigo.conData || (voce.colonna == 14 && data);
             rigo.pieno = rigo.pieno || data;
             break;
         }
         case Forma::Casella: {
-            const QString segno = testo.trimmed();
+            const QString segno = bianco ? QString() : righe.text(colonna).trimmed();
             rigo.pieno = rigo.pieno || (!segno.isEmpty() && segno != QLatin1String("0"));
             break;
         }
@@ -588,13 +688,16 @@ void giudicaModulo(const core::db::Reader &righe, int primo, const Prospetto &p,
     chiudiRigo();
 }
 
-// The records of one prospetto of one declaration: per module row a record, continued where its
-// slots do not fit.
-QByteArray recordModuli(core::Archivio &archivio, const Prospetto &p, qint32 key770,
-                        StatoFornitura &stato)
+// The records of one prospetto of one declaration, appended to `out`: per module row a record,
+// continued where its slots do not fit.
+void recordModuli(core::Archivio &archivio, const Prospetto &p, qint32 key770,
+                  StatoFornitura &stato, QByteArray &out, QByteArray &testata)
 {
-    Scrittore scrittore(p.tipo, stato, key770, p.nome);
+    Scrittore scrittore(p.tipo, stato, key770, p.nome, out, testata);
     std::optional<int> precedente;
+    CelleLette lette;
+    LettureDellaCorsa *const corsa = lettureDellaCorsa(key770, stato);
+    GiudiziDellaCorsa *const giudizi = corsa ? &corsa->giudizi : nullptr;
     // The module's row: its number in column `primo`, its cells after it.
     const auto scriviModulo = [&](const core::db::Reader &righe, int primo) {
         const int modulo = int(core::db::number(righe.value(primo)));
@@ -606,12 +709,14 @@ QByteArray recordModuli(core::Archivio &archivio, const Prospetto &p, qint32 key
                                        .arg(scrittore.prospetto())
                                        .arg(modulo));
         precedente = modulo;
-        giudicaModulo(righe, primo, p, scrittore, modulo);
+        lette.resize(p.celle.size());
+        righe.stored(primo + 1, int(p.celle.size()), lette.data());
+        giudicaModulo(righe, lette, primo, p, scrittore, modulo, giudizi);
         qsizetype primaCella = 0;
         if (!p.celle.isEmpty() && p.celle.first().forma == Forma::Testata) {
-            const double testata = core::db::number(righe.value(primo + 1));
-            if (testata != 0)
-                scrittore.iniziaModulo(modulo, p.celle.first().codice, numeroConCifre(testata, 2));
+            const double numero = numeroDi(lette[0], righe, primo + 1);
+            if (numero != 0)
+                scrittore.iniziaModulo(modulo, p.celle.first().codice, numeroConCifre(numero, 2));
             else
                 scrittore.iniziaModulo(modulo);
             primaCella = 1;
@@ -623,8 +728,13 @@ QByteArray recordModuli(core::Archivio &archivio, const Prospetto &p, qint32 key
             const QString &cella = voce.codice;
             const int colonna = primo + int(i) + 1;
             const Forma forma = voce.forma;
-            if (voce.inPosto && inCifre(righe, colonna, voce, scrittore))
-                continue;
+            if (voce.inPosto) {
+                const InCifre fatta = inCifre(lette[i], voce, scrittore);
+                if (fatta == InCifre::Fine)
+                    break; // the lines after a blank period are not filed
+                if (fatta == InCifre::Fatta)
+                    continue;
+            }
             const QVariant valore = righe.value(colonna);
             // Amounts are read as numbers: turning every cell into text would cost more.
             const QString testo = forma == Forma::Importo || forma == Forma::ImportoNonZero
@@ -725,17 +835,25 @@ QByteArray recordModuli(core::Archivio &archivio, const Prospetto &p, qint32 key
         }
         scrittore.chiudiRecord();
     };
-    if (RigheDellaCorsa *corsa = moduliDellaCorsa(archivio, p, key770, stato)) {
-        while (corsa->riga(stato.posizione)) {
-            scriviModulo(corsa->righe, 1);
-            corsa->prendi();
+    if (RigheDellaCorsa *moduli = moduliDellaCorsa(archivio, p, key770, stato)) {
+        while (moduli->riga(stato.posizione)) {
+            scriviModulo(moduli->righe, 1);
+            moduli->prendi();
         }
     } else {
         core::db::Reader righe = letture(archivio, stato).exec(p.sql, {key770});
         while (righe.next())
             scriviModulo(righe, 0);
     }
-    return scrittore.risultato();
+}
+
+QByteArray recordModuli(core::Archivio &archivio, const Prospetto &p, qint32 key770,
+                        StatoFornitura &stato)
+{
+    QByteArray out;
+    QByteArray testata;
+    recordModuli(archivio, p, key770, stato, out, testata);
+    return out;
 }
 
 const Prospetto &prospettoSXScritto()
@@ -799,6 +917,23 @@ QByteArray recordDComuni(core::Archivio &archivio, qint32 key770, StatoFornitura
 QByteArray recordIPignoramento(core::Archivio &archivio, qint32 key770, StatoFornitura &stato)
 {
     return recordModuli(archivio, prospettoSYScritto(), key770, stato);
+}
+
+void recordModuliDichiarazione(core::Archivio &archivio, qint32 key770, StatoFornitura &stato,
+                               QByteArray &out, PassoFornitura &passo)
+{
+    const std::pair<PassoFornitura, const Prospetto *> prospetti[] = {
+        {PassoFornitura::DCompensazione, &prospettoSXScritto()},
+        {PassoFornitura::DErario, &prospettoErario()},
+        {PassoFornitura::DRegioni, &prospettoRegioni()},
+        {PassoFornitura::DComuni, &prospettoComuni()},
+        {PassoFornitura::IPignoramento, &prospettoSYScritto()},
+    };
+    QByteArray testataD, testataI;
+    for (const auto &[builder, p] : prospetti) {
+        passo = builder;
+        recordModuli(archivio, *p, key770, stato, out, p->tipo == 'I' ? testataI : testataD);
+    }
 }
 
 bool cellaScritta(const QString &tabella, const QString &codice)
