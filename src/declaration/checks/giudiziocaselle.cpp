@@ -46,10 +46,8 @@ QString motivoTenuto(const Regola &regola, QByteArrayView utf8)
     if (regola.genere == Genere::Numero &&
         std::all_of(valore.begin(), valore.end(), [](char c) { return c == '0'; }))
         return {};
-    const bool spazi = regola.spazi && regola.genere == Genere::Testo;
-    if (std::any_of(valore.begin(), valore.end(), [&](char c) {
-            return (regola.maiuscole && c >= 'a' && c <= 'z') || (!spazi && c == ' ');
-        }))
+    if (!std::all_of(valore.begin(), valore.end(),
+                     [&](char c) { return restaComeSta(regola, char16_t(c)); }))
         return motivoTenuto(regola, QString::fromLatin1(utf8));
     // The rule reads a string: a short value is made one in place, without taking memory for it.
     char16_t largo[64];

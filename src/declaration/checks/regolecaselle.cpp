@@ -369,16 +369,14 @@ QString normalizza(const Regola &regola, const QString &testo)
 {
     if (regola.genere == Genere::Libero)
         return testo;
-    const bool spazi = regola.spazi && regola.genere == Genere::Testo;
     // A text of plain ASCII that it would leave as it is, most of what the import judges, is
     // given back without a copy.
-    const bool resta = std::all_of(testo.begin(), testo.end(), [&](QChar c) {
-        const char16_t u = c.unicode();
-        return u >= 0x20 && u < 0x7F && (spazi || u != u' ') &&
-               !(regola.maiuscole && u >= u'a' && u <= u'z');
-    });
-    if (resta)
+    if (std::all_of(testo.begin(), testo.end(), [&](QChar c) {
+            const char16_t u = c.unicode();
+            return u >= 0x20 && u < 0x7F && restaComeSta(regola, u);
+        }))
         return testo;
+    const bool spazi = regola.spazi && regola.genere == Genere::Testo;
     QString tenuto;
     tenuto.reserve(testo.size());
     for (const QChar c : testo) {

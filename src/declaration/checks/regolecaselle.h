@@ -91,6 +91,13 @@ Regola regolaCodiceFiscaleNumerico();
 // them, blanks dropped where it takes none (around a code or a number too). Nothing else
 // changes: a text the rule refuses stays refused.
 QString normalizza(const Regola &regola, const QString &testo);
+// Whether normalizza() keeps the printable ASCII character `c` as it stands in a box of `regola`
+// (no letter to raise, no blank to drop): a text made only of such characters is kept whole.
+inline bool restaComeSta(const Regola &regola, char16_t c)
+{
+    const bool spazi = regola.spazi && regola.genere == Genere::Testo;
+    return (spazi || c != u' ') && !(regola.maiuscole && c >= u'a' && c <= u'z');
+}
 // Why the rule refuses the whole text, in words a message can quote after the box's name;
 // empty when it takes it. The text is judged as it stands: normalise it first.
 QString motivo(const Regola &regola, const QString &testo);
