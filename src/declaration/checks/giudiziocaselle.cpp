@@ -35,11 +35,8 @@ QString motivoTenuto(const Regola &regola, QByteArrayView utf8)
     // normalising it; the rule itself judges it all the same.
     if (!std::all_of(utf8.begin(), utf8.end(), [](char c) { return c >= ' ' && c <= '~'; }))
         return motivoTenuto(regola, QString::fromUtf8(utf8));
-    QByteArrayView ritagliato = utf8;
-    while (!ritagliato.isEmpty() && ritagliato.front() == ' ')
-        ritagliato = ritagliato.sliced(1);
-    while (!ritagliato.isEmpty() && ritagliato.back() == ' ')
-        ritagliato.chop(1);
+    // Among printable ASCII only the blank is white space.
+    const QByteArrayView ritagliato = utf8.trimmed();
     if (ritagliato.isEmpty() || regola.genere == Genere::Libero)
         return {};
     const QByteArrayView valore = regola.genere == Genere::Testo ? utf8 : ritagliato;

@@ -639,9 +639,8 @@ void giudicaModulo(const core::db::Reader &righe, const CelleLette &lette, int p
         const bool testo = letta.type == SQLITE_TEXT;
         const bool bianco = testo && core::values::blankText(letta.text);
         const bool periodo = voce.forma == Forma::Periodo && !bianco;
-        const bool seiCifreGia = periodo && testo && letta.text.size() == 6 &&
-                                 std::all_of(letta.text.begin(), letta.text.end(),
-                                             [](char c) { return c >= '0' && c <= '9'; });
+        const bool seiCifreGia =
+            periodo && testo && letta.text.size() == 6 && soloCifre(letta.text);
         const QString seiCifre = !periodo      ? QString()
                                  : seiCifreGia ? QString::fromLatin1(letta.text)
                                                : checks::periodoSeiCifre(righe.text(colonna));
