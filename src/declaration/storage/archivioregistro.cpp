@@ -11,6 +11,9 @@
 #include "declaration/checks/statodichiarazione.h"
 #include "declaration/storage/ucase.h"
 
+#include <sqlite3.h>
+
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -39,14 +42,24 @@ Pezzo aggiungi(std::string &testi, QByteArrayView testo)
 // key and sending number is stored as a whole number of the range and is taken as it stands:
 // going through a double cost each row more than reading its texts.
 template <typename Converti>
-qint32 intero(const core::db::Row &riga, int colonna, qint64 limite, Converti converti)
+qint32 intero(const core::db::Row &riga, const core::db::StoredValue &cella, int colonna,
+              qint64 limite, Converti converti)
 {
-    if (const std::optional<qint64> numero = riga.integerBetween(colonna, -limite, limite))
-        return qint32(*numero);
+    if (cella.type == SQLITE_INTEGER && cella.integer >= -limite && cella.integer <= limite)
+        return qint32(cella.integer);
     const double numero = riga.number(colonna);
     if (std::fabs(numero) <= double(limite) && double(qint32(numero)) == numero)
         return qint32(numero);
     return converti(numero);
+}
+
+// Appends the text of the cell `colonna`, read as `cella`: a text's own bytes, any other value
+// as Row::utf8() makes it.
+Pezzo aggiungi(std::string &testi, const core::db::Row &riga, const core::db::StoredValue &cella,
+               int colonna)
+{
+    return cella.type == SQLITE_TEXT ? aggiungi(testi, cella.text)
+                                     : aggiungi(testi, riga.utf8(colonna));
 }
 
 // The rows of the statement, and the number of rows it returned. A row whose key or sending
@@ -66,26 +79,28 @@ qsizetype leggi(const core::Archivio &archivio, const QString &where, const QVar
     std::string &testi = elenco.testi;
     elenco.righe.reserve(elenco.righe.size() + 1024);
     qsizetype lette = 0;
+    // Each row is read whole in one call.
+    std::array<core::db::StoredValue, 7> riga;
     while (query.next()) {
         ++lette;
+        query.stored(0, int(riga.size()), riga.data());
         const qsizetype inizio = testi.size();
         Dichiarazione d;
-        d.codFisc = aggiungi(testi, query.utf8(2));
+        d.codFisc = aggiungi(testi, query, riga[2], 2);
         // A person's names are read only when there is no company name.
-        const QByteArray denominazione = query.utf8(3);
-        if (!core::values::blankText(denominazione)) {
-            d.nome = aggiungi(testi, denominazione);
-        } else {
-            d.nome = aggiungi(testi, query.utf8(4));
+        d.nome = aggiungi(testi, query, riga[3], 3);
+        if (core::values::blankText(elenco.utf8(d.nome))) {
+            testi.resize(d.nome.inizio); // a blank company name is not kept
+            d.nome = aggiungi(testi, query, riga[4], 4);
             testi.push_back(' ');
-            d.nome.byte += 1 + quint32(aggiungi(testi, query.utf8(5)).byte);
+            d.nome.byte += 1 + quint32(aggiungi(testi, query, riga[5], 5).byte);
         }
-        d.tipodit = aggiungi(testi, query.utf8(6));
+        d.tipodit = aggiungi(testi, query, riga[6], 6);
         const char *campo = "Key770";
         try {
-            d.key = intero(query, 0, 2147483647, core::values::cLng);
+            d.key = intero(query, riga[0], 0, 2147483647, core::values::cLng);
             campo = "NumInvio";
-            d.numInvio = intero(query, 1, 32767, core::values::cInt);
+            d.numInvio = intero(query, riga[1], 1, 32767, core::values::cInt);
         } catch (const core::errors::AppError &error) {
             scartate << QStringLiteral("%1 (%2), Key770 %3, campo %4: %5")
                             .arg(elenco.testo(d.nome).trimmed(), elenco.testo(d.codFisc).trimmed(),

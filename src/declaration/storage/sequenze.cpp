@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace declaration::checks {
 namespace {
@@ -161,10 +162,13 @@ public:
                      : m_istruzioni.exec(m_sqlLetturaChiavi, {core::db::jsonArray(chiavi)});
         std::optional<qint32> key;
         Ordine ordine;
+        // Each row is read whole in one call: nearly every cell of it is judged.
+        std::vector<core::db::StoredValue> riga(m_riparati.size());
         while (lettura.next()) {
-            if (lettura.type(0) != SQLITE_INTEGER)
+            lettura.stored(0, int(riga.size()), riga.data());
+            if (riga[0].type != SQLITE_INTEGER)
                 return {}; // a key that "[Key770] = key" may find in another form
-            const qint64 letta = lettura.integer(0);
+            const qint64 letta = riga[0].integer;
             if (letta != key) {
                 if (key && ordine.buono && ordine.moduli > 0)
                     inOrdine.insert(*key);
@@ -172,7 +176,7 @@ public:
                 ordine = Ordine();
             }
             if (ordine.buono)
-                ordine.buono = rigaInOrdine(lettura, ordine);
+                ordine.buono = rigaInOrdine(riga.data(), ordine);
         }
         if (key && ordine.buono && ordine.moduli > 0)
             inOrdine.insert(*key);
@@ -252,38 +256,44 @@ private:
     };
 
     // A cell holding what the rebuild writes in a line it leaves empty, after the Null repair.
-    bool cellaVuota(const core::db::Reader &lettura, int posizione) const
+    bool cellaVuota(const core::db::StoredValue &cella, int posizione) const
     {
-        switch (lettura.type(posizione)) {
+        switch (cella.type) {
         case SQLITE_NULL:
             return true;
         case SQLITE_TEXT:
-            return m_vuote.at(posizione) == Vuota::Spazio &&
-                   lettura.rawText(posizione) == QByteArrayView(" ");
+            return m_vuote.at(posizione) == Vuota::Spazio && cella.text == QByteArrayView(" ");
         case SQLITE_INTEGER:
+            return m_vuote.at(posizione) == Vuota::Zero && cella.integer == 0;
         case SQLITE_FLOAT:
-            return m_vuote.at(posizione) == Vuota::Zero && lettura.real(posizione) == 0;
+            return m_vuote.at(posizione) == Vuota::Zero && cella.real == 0;
         default:
             return false;
         }
     }
 
-    // One module row of inOrdine(), the next of the declaration in order of module.
-    bool rigaInOrdine(const core::db::Reader &lettura, Ordine &ordine) const
+    // A number cell as a double, as SQLite converts it.
+    static double reale(const core::db::StoredValue &cella)
     {
-        if (ordine.chiuso || lettura.type(1) != SQLITE_INTEGER ||
-            lettura.integer(1) != ordine.moduli + 1 || lettura.type(2) == SQLITE_NULL)
+        return cella.type == SQLITE_INTEGER ? double(cella.integer) : cella.real;
+    }
+
+    // One module row of inOrdine(), the next of the declaration in order of module: its cells
+    // as `riga` holds them.
+    bool rigaInOrdine(const core::db::StoredValue *riga, Ordine &ordine) const
+    {
+        if (ordine.chiuso || riga[1].type != SQLITE_INTEGER ||
+            riga[1].integer != ordine.moduli + 1 || riga[2].type == SQLITE_NULL)
             return false;
-        const bool aMano =
-            lettura.type(2) == SQLITE_TEXT && lettura.rawText(2) == QByteArrayView("M");
+        const bool aMano = riga[2].type == SQLITE_TEXT && riga[2].text == QByteArrayView("M");
         // The rebuild carries a module's audit date from the first one saved by hand on.
-        switch (lettura.type(3)) {
+        switch (riga[3].type) {
         case SQLITE_NULL:
             break;
         case SQLITE_INTEGER:
         case SQLITE_FLOAT:
         case SQLITE_TEXT:
-            if (lettura.rawText(3) && lettura.rawText(3)->isEmpty())
+            if (riga[3].type == SQLITE_TEXT && riga[3].text.isEmpty())
                 return false;
             ordine.dataNotata = ordine.dataNotata || aMano;
             if (!ordine.dataNotata)
@@ -298,14 +308,14 @@ private:
         bool vuota = false;
         for (int linea = 0; linea <= m_ultima - m_prima; ++linea) {
             const int base = primaCella + linea * perLinea;
-            const std::optional<QByteArrayView> periodo = lettura.rawText(base);
-            const bool conPeriodo = periodo && periodo->size() == 6 &&
-                                    std::all_of(periodo->begin(), periodo->end(),
+            const QByteArrayView periodo = riga[base].text;
+            const bool conPeriodo = riga[base].type == SQLITE_TEXT && periodo.size() == 6 &&
+                                    std::all_of(periodo.begin(), periodo.end(),
                                                 [](char c) { return c >= '0' && c <= '9'; }) &&
-                                    *periodo != QByteArrayView("000000");
+                                    periodo != QByteArrayView("000000");
             if (!conPeriodo) {
                 for (int i = 0; i < perLinea; ++i)
-                    if (!cellaVuota(lettura, base + i))
+                    if (!cellaVuota(riga[base + i], base + i))
                         return false;
                 vuota = true;
                 continue;
@@ -313,13 +323,13 @@ private:
             if (vuota)
                 return false;
             for (int i : std::as_const(m_obbligatorie))
-                if (lettura.type(base + i) == SQLITE_NULL)
+                if (riga[base + i].type == SQLITE_NULL)
                     return false;
-            const int tipoRitenuta = lettura.type(base + 1);
-            if (tipoRitenuta != SQLITE_INTEGER && tipoRitenuta != SQLITE_FLOAT)
+            const core::db::StoredValue &cellaRitenuta = riga[base + 1];
+            if (cellaRitenuta.type != SQLITE_INTEGER && cellaRitenuta.type != SQLITE_FLOAT)
                 return false;
-            const double ritenuta = lettura.real(base + 1);
-            const std::array<char, 6> chiave = core::values::yyyymm(periodo->data());
+            const double ritenuta = reale(cellaRitenuta);
+            const std::array<char, 6> chiave = core::values::yyyymm(periodo.data());
             if (ordine.conLinee && (chiave < ordine.periodo ||
                                     (chiave == ordine.periodo && ritenuta < ordine.ritenuta)))
                 return false;

@@ -149,12 +149,13 @@ bool chiaveCodFisc(const core::db::Row &riga, int colonna, bool togliSpazi, std:
             while (fine > inizio && grezzo->at(fine - 1) == ' ')
                 --fine;
         }
-        chiave.clear();
+        // Written in place: appending a character at a time cost more than the rest of the row.
+        chiave.resize(std::size_t(fine - inizio));
         bool ascii = true;
         for (qsizetype i = inizio; i < fine && ascii; ++i) {
             const char c = grezzo->at(i);
             ascii = static_cast<unsigned char>(c) < 0x80;
-            chiave += c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
+            chiave[std::size_t(i - inizio)] = c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
         }
         if (ascii)
             return true;
