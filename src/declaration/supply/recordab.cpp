@@ -134,30 +134,34 @@ QString sqlAggiornaTestata(bool conIntermediario, bool corsa = false)
                           .arg(tabella, chiave);
         return QStringLiteral("CASE WHEN %1 THEN '1' ELSE '0' END").arg(esiste.join(" OR "));
     };
-    // Each column and the value it takes.
-    QList<std::pair<QString, QString>> valori{
+    // Each column and the value it takes: the intermediary's first, then the prospetto boxes.
+    // The run's condition below compares them in this order and stops at the first that differs,
+    // so that a page whose intermediary changes, as every page does at its first supply, looks up
+    // its modules once, for its values, and not also for the condition.
+    QList<std::pair<QString, QString>> valori;
+    if (conIntermediario) {
+        // A tax-assistance centre ("C") brings its registration number; anyone else leaves it.
+        valori = {{QStringLiteral("numIscralbo"),
+                   QStringLiteral("CASE WHEN ?2 = 'C' THEN ?3 ELSE [numIscralbo] END")},
+                  {QStringLiteral("firmaInca"), QStringLiteral("'1'")},
+                  {QStringLiteral("firmaIncaEstesa"), QStringLiteral("?4")},
+                  {QStringLiteral("codFiscInca"), QStringLiteral("?5")},
+                  {QStringLiteral("dataimpegno"), QStringLiteral("?6")}};
+    } else {
+        valori = {{QStringLiteral("codFiscInca"), QStringLiteral("''")},
+                  {QStringLiteral("numIscralbo"), QStringLiteral("0")},
+                  {QStringLiteral("firmaInca"), QStringLiteral("''")},
+                  {QStringLiteral("firmaIncaEstesa"), QStringLiteral("''")},
+                  {QStringLiteral("dataimpegno"), QStringLiteral("'00000000'")},
+                  {QStringLiteral("impegnotrasm"), QStringLiteral("'0'")}};
+    }
+    valori += {
         {QStringLiteral("CasellaProspettoST"),
          casella({core::columns::STErario, core::columns::STRegioni})},
         {QStringLiteral("CasellaProspettoSV"), casella({core::columns::SVComuni})},
         {QStringLiteral("CasellaProspettoSX"), casella({core::columns::SX})},
         {QStringLiteral("CasellaProspettoSY"), casella({core::columns::SY})},
     };
-    if (conIntermediario) {
-        // A tax-assistance centre ("C") brings its registration number; anyone else leaves it.
-        valori += {{QStringLiteral("numIscralbo"),
-                    QStringLiteral("CASE WHEN ?2 = 'C' THEN ?3 ELSE [numIscralbo] END")},
-                   {QStringLiteral("firmaInca"), QStringLiteral("'1'")},
-                   {QStringLiteral("firmaIncaEstesa"), QStringLiteral("?4")},
-                   {QStringLiteral("codFiscInca"), QStringLiteral("?5")},
-                   {QStringLiteral("dataimpegno"), QStringLiteral("?6")}};
-    } else {
-        valori += {{QStringLiteral("codFiscInca"), QStringLiteral("''")},
-                   {QStringLiteral("numIscralbo"), QStringLiteral("0")},
-                   {QStringLiteral("firmaInca"), QStringLiteral("''")},
-                   {QStringLiteral("firmaIncaEstesa"), QStringLiteral("''")},
-                   {QStringLiteral("dataimpegno"), QStringLiteral("'00000000'")},
-                   {QStringLiteral("impegnotrasm"), QStringLiteral("'0'")}};
-    }
     QStringList assegnati, uguali;
     for (const auto &[colonna, valore] : std::as_const(valori)) {
         assegnati << QStringLiteral("[%1] = %2").arg(colonna, valore);
