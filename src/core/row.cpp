@@ -301,14 +301,16 @@ qint64 Row::integer(int column) const
     return sqlite3_column_int64(s, column);
 }
 
+std::optional<qint64> StoredValue::integerBetween(qint64 lowest, qint64 highest) const
+{
+    if (type != SQLITE_INTEGER || integer < lowest || integer > highest)
+        return std::nullopt;
+    return integer;
+}
+
 std::optional<qint64> Row::integerBetween(int column, qint64 lowest, qint64 highest) const
 {
-    if (type(column) != SQLITE_INTEGER)
-        return std::nullopt;
-    const qint64 n = integer(column);
-    if (n < lowest || n > highest)
-        return std::nullopt;
-    return n;
+    return stored(column).integerBetween(lowest, highest);
 }
 
 namespace {

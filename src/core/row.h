@@ -60,6 +60,10 @@ struct StoredValue
     qint64 integer = 0;
     double real = 0;
     QByteArrayView text;
+
+    // The value when it is stored as a whole number from `lowest` to `highest`; nothing for any
+    // other.
+    std::optional<qint64> integerBetween(qint64 lowest, qint64 highest) const;
 };
 
 // The row that a statement stands on, read straight from SQLite: every reader of the archive's

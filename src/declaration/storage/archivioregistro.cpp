@@ -45,8 +45,8 @@ template <typename Converti>
 qint32 intero(const core::db::Row &riga, const core::db::StoredValue &cella, int colonna,
               qint64 limite, Converti converti)
 {
-    if (cella.type == SQLITE_INTEGER && cella.integer >= -limite && cella.integer <= limite)
-        return qint32(cella.integer);
+    if (const std::optional<qint64> numero = cella.integerBetween(-limite, limite))
+        return qint32(*numero);
     const double numero = riga.number(colonna);
     if (std::fabs(numero) <= double(limite) && double(qint32(numero)) == numero)
         return qint32(numero);
