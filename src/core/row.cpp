@@ -316,11 +316,11 @@ std::optional<qint64> Row::integerBetween(int column, qint64 lowest, qint64 high
 namespace {
 
 // One call into the statement; the value it hands out is read on this thread only, as every read
-// of the row is.
-StoredValue storedAt(sqlite3_stmt *statement, int column)
+// of the row is. Written in place: a writer reads a million cells a run this way.
+inline void storeAt(sqlite3_stmt *statement, int column, StoredValue &stored)
 {
     sqlite3_value *const value = sqlite3_column_value(statement, column);
-    StoredValue stored;
+    stored = StoredValue();
     stored.type = sqlite3_value_type(value);
     switch (stored.type) {
     case SQLITE_INTEGER:
@@ -336,14 +336,15 @@ StoredValue storedAt(sqlite3_stmt *statement, int column)
     default:
         break;
     }
-    return stored;
 }
 
 } // namespace
 
 StoredValue Row::stored(int column) const
 {
-    return storedAt(cell(column), column);
+    StoredValue stored;
+    storeAt(cell(column), column, stored);
+    return stored;
 }
 
 void Row::stored(int first, int count, StoredValue *out) const
@@ -353,7 +354,7 @@ void Row::stored(int first, int count, StoredValue *out) const
     sqlite3_stmt *const s = cell(first);
     cell(first + count - 1); // every column of them is in the row
     for (int column = first; column < first + count; ++column)
-        *out++ = storedAt(s, column);
+        storeAt(s, column, *out++);
 }
 
 double Row::real(int column) const
