@@ -316,7 +316,7 @@ std::optional<qint64> Row::integerBetween(int column, qint64 lowest, qint64 high
 namespace {
 
 // One call into the statement; the value it hands out is read on this thread only, as every read
-// of the row is. Written in place: a writer reads a million cells a run this way.
+// of the row is. Written in place: the supply's writer reads some 270 cells a declaration so.
 inline void storeAt(sqlite3_stmt *statement, int column, StoredValue &stored)
 {
     sqlite3_value *const value = sqlite3_column_value(statement, column);
