@@ -271,14 +271,12 @@ void verificaLunghezze(const core::db::Connection &connection)
     if (!sqlite)
         core::db::throwClosed();
     // Made once for each connection: making it again would have SQLite prepare anew every
-    // statement that the connection keeps, at every check. A connection that has it prepares a
-    // call of it.
-    bool fatta = true;
-    try {
-        core::db::exec(connection, QStringLiteral("SELECT celle_rifiutate()"));
-    } catch (const core::errors::DbError &) {
-        fatta = false;
-    }
+    // statement that the connection keeps, at every check.
+    const bool fatta =
+        core::db::scalar(connection,
+                         QStringLiteral("SELECT EXISTS (SELECT 1 FROM pragma_function_list "
+                                        "WHERE [name] = 'celle_rifiutate')"))
+            .toBool();
     if (!fatta &&
         sqlite3_create_function_v2(sqlite, "celle_rifiutate", -1,
                                    SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,

@@ -417,6 +417,11 @@ bool blankText(QByteArrayView utf8)
     return !altri || QString::fromUtf8(utf8).trimmed().isEmpty();
 }
 
+bool digitsOnly(QByteArrayView text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 std::optional<qint64> digitsValue(QStringView text)
 {
     if (text.isEmpty() || text.size() > 15)

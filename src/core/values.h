@@ -24,6 +24,8 @@ std::optional<qint64> digitsValue(QStringView text);
 // bytes: most texts answer at their first letter, and only one of other characters than ASCII is
 // made a string to ask.
 bool blankText(QByteArrayView utf8);
+// Whether every byte of `text` is an ASCII digit (an empty text: true).
+bool digitsOnly(QByteArrayView text);
 
 // Integer conversions round half to even; out of range throws core::errors::AppError 6 (Overflow).
 qint64 roundHalfEven(double value);

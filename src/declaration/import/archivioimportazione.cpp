@@ -42,7 +42,7 @@ void ArchivioImportazione::scrivi(const Colonne &colonne, const RigaValori &valo
                           .first;
     core::db::Reader &riga = inserimento->second;
     try {
-        valori.lega(riga, comeRipristino ? &colonne.ripristinoRiga : nullptr);
+        valori.lega(riga, comeRipristino ? &colonne.ripristino : nullptr);
         riga.runToEnd();
     } catch (...) {
         riga.finish(); // nothing of a failed write is left under way

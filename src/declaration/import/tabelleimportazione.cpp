@@ -42,6 +42,7 @@ Colonne &TabelleImportazione::colonne(const QString &tabella)
     auto trovata = m_colonne.find(tabella);
     if (trovata == m_colonne.end()) {
         Colonne c;
+        QList<Valore> ripristino;
         core::db::Reader q = core::exec(
             m_archivio, QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {tabella});
         static const QRegularExpression numerico(QStringLiteral("INT|DOUBLE|REAL|NUM|FLOAT"));
@@ -52,7 +53,8 @@ Colonne &TabelleImportazione::colonne(const QString &tabella)
             c.nomi << nome;
             c.numerica << numerico.match(dichiarato.toUpper()).hasMatch();
             c.affinitaNumerica << affinitaNumerica(dichiarato);
-            c.ripristino << core::valoreRipristinato(dichiarato).value_or(QVariant());
+            ripristino << Valore::diVariante(
+                core::valoreRipristinato(dichiarato).value_or(QVariant()));
             const QString tipo = dichiarato.trimmed().toUpper();
             c.larghezza << core::schema::larghezzaTesto(tipo).value_or(-1);
             c.intervallo << (tipo == QLatin1String("SMALLINT")
@@ -66,9 +68,9 @@ Colonne &TabelleImportazione::colonne(const QString &tabella)
                                  : std::nullopt);
         }
         c.insert = core::db::insertSql(tabella, c.nomi);
-        c.ripristinoRiga = RigaValori(c.nomi.size());
-        for (qsizetype i = 0; i < c.ripristino.size(); ++i)
-            c.ripristinoRiga.metti(i, Valore::diVariante(c.ripristino.at(i)));
+        c.ripristino = RigaValori(c.nomi.size());
+        for (qsizetype i = 0; i < ripristino.size(); ++i)
+            c.ripristino.metti(i, ripristino.at(i));
         trovata = m_colonne.emplace(tabella, std::move(c)).first;
     }
     return trovata->second;
@@ -100,15 +102,12 @@ const CellaTabella &TabelleImportazione::cella(Colonne &colonne, const QString &
                                                const QString &tabella, QStringView vista)
 {
     if (const int numero = numeroCella(vista, prefisso); numero >= 0) {
-        if (colonne.perNumero.empty()) {
+        if (colonne.perNumero.empty())
             colonne.perNumero.resize(100 * 100);
-            colonne.numeroFatto.resize(100 * 100);
-        }
-        if (!colonne.numeroFatto[size_t(numero)]) {
-            colonne.perNumero[size_t(numero)] = cellaPerCodice(colonne, prefisso, tabella, vista);
-            colonne.numeroFatto[size_t(numero)] = true;
-        }
-        return colonne.perNumero[size_t(numero)];
+        std::optional<CellaTabella> &trovata = colonne.perNumero[size_t(numero)];
+        if (!trovata)
+            trovata = cellaPerCodice(colonne, prefisso, tabella, vista);
+        return *trovata;
     }
     return cellaPerCodice(colonne, prefisso, tabella, vista);
 }

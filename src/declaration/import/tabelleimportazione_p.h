@@ -65,13 +65,11 @@ struct Colonne
     // The whole numbers that a SMALLINT or INTEGER column holds; nothing for any other.
     QList<std::optional<std::pair<qint64, qint64>>> intervallo;
     QString insert;
-    QVariantList ripristino;   // what the Null repair puts in each column; invalid: nothing
-    RigaValori ripristinoRiga; // the same, as a row is bound
+    RigaValori ripristino;              // what the Null repair puts in each column; Null: nothing
     QHash<QString, CellaTabella> celle; // by the trimmed code of a slot
     // The same for a code of the prospetto's form whose line and column are below 100, by
     // line * 100 + column: found from its digits, without hashing the code.
-    std::vector<CellaTabella> perNumero;
-    std::vector<bool> numeroFatto;
+    std::vector<std::optional<CellaTabella>> perNumero;
     mutable QHash<QString, int> trovate; // posizione() by the name as asked
 
     LineeModulo lineeCalcolate;
@@ -92,7 +90,7 @@ struct Colonne
             for (const int colonna : core::columns::storedLineColumns(prospetto)) {
                 const int i = posizione(
                     core::columns::cell(core::columns::letters(prospetto), linea, colonna));
-                complete = complete && i >= 0 && ripristino.at(i).isValid();
+                complete = complete && i >= 0 && !ripristino.isNull(i);
                 dellaLinea << i;
                 note.insert(i);
             }

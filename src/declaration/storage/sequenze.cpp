@@ -310,8 +310,7 @@ private:
             const int base = primaCella + linea * perLinea;
             const QByteArrayView periodo = riga[base].text;
             const bool conPeriodo = riga[base].type == SQLITE_TEXT && periodo.size() == 6 &&
-                                    std::all_of(periodo.begin(), periodo.end(),
-                                                [](char c) { return c >= '0' && c <= '9'; }) &&
+                                    core::values::digitsOnly(periodo) &&
                                     periodo != QByteArrayView("000000");
             if (!conPeriodo) {
                 for (int i = 0; i < perLinea; ++i)

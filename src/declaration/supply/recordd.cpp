@@ -461,12 +461,6 @@ enum class InCifre {
     Generale, // left to the general path
 };
 
-// Whether `testo` is all plain digits.
-bool soloCifre(QByteArrayView testo)
-{
-    return std::all_of(testo.begin(), testo.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // The common cells straight from the row into their slot, with the bytes the general path
 // gives: an amount held as a number (a blank or zero one gives no slot), a text of plain ASCII
 // that fits, a blank box, a period of six digits, a mark, a day in eight digits. What it leaves
@@ -537,7 +531,7 @@ InCifre inCifre(const core::db::StoredValue &letta, const Cella &c, Scrittore &s
         if (tipo != SQLITE_TEXT)
             return InCifre::Generale;
         const QByteArrayView t = letta.text;
-        if (c.forma == Forma::Periodo && t.size() == 6 && soloCifre(t)) {
+        if (c.forma == Forma::Periodo && t.size() == 6 && core::values::digitsOnly(t)) {
             const int mese = (t[0] - '0') * 10 + (t[1] - '0');
             if (mese < 1 || mese > 12)
                 return InCifre::Generale; // refused
@@ -549,7 +543,8 @@ InCifre inCifre(const core::db::StoredValue &letta, const Cella &c, Scrittore &s
             scrittore.destra(c.ascii, "1", 1); // a mark of any letter that is no blank
             return InCifre::Fatta;
         }
-        if (c.forma == Forma::Data && t.size() == 8 && soloCifre(t) && t != "00000000") {
+        if (c.forma == Forma::Data && t.size() == 8 && core::values::digitsOnly(t) &&
+            t != "00000000") {
             char16_t cifre[8];
             std::copy(t.begin(), t.end(), cifre);
             if (!core::values::dateFromDdmmyyyy(QStringView(cifre, 8)))
@@ -640,7 +635,7 @@ void giudicaModulo(const core::db::Reader &righe, const CelleLette &lette, int p
         const bool bianco = testo && core::values::blankText(letta.text);
         const bool periodo = voce.forma == Forma::Periodo && !bianco;
         const bool seiCifreGia =
-            periodo && testo && letta.text.size() == 6 && soloCifre(letta.text);
+            periodo && testo && letta.text.size() == 6 && core::values::digitsOnly(letta.text);
         const QString seiCifre = !periodo      ? QString()
                                  : seiCifreGia ? QString::fromLatin1(letta.text)
                                                : checks::periodoSeiCifre(righe.text(colonna));
