@@ -233,7 +233,8 @@ private slots:
         QVERIFY(QFileInfo(uscita).isSymLink() == (caso == "simbolico"));
     }
 
-    // An earlier supply is replaced by a whole new one only, and the tool says so.
+    // An earlier supply is replaced by a whole new one only, and the tool says so on standard
+    // error: the closing line stays the last of standard output, for a script that reads it.
     void fornituraSostituisceSoloQuandoRiesce()
     {
         const QString uscita = m_folder->file("prova.text");
@@ -244,10 +245,12 @@ private slots:
                    {m_folder->databasePath(), uscita, "--keys", "1", "--software", "01234567890"},
                    m_temporanei.path());
         QVERIFY2(esito.codice == 0, qPrintable(esito.errori));
-        QVERIFY2(esito.uscita.contains("fornitura: 1 dichiarazione, record: 1 B,"),
+        const QStringList righe = esito.uscita.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(righe.size(), 1);
+        QVERIFY2(righe.last().startsWith("fornitura: 1 dichiarazione, record: 1 B,"),
                  qPrintable(esito.uscita));
-        QVERIFY2(esito.uscita.contains("il file " + uscita + " di prima è stato sostituito"),
-                 qPrintable(esito.uscita));
+        QVERIFY2(esito.errori.contains("il file " + uscita + " di prima è stato sostituito"),
+                 qPrintable(esito.errori));
         const QByteArray fatta = contenuto(uscita);
         QCOMPARE(fatta.size() % 1900, 0);
         QVERIFY(fatta.startsWith('A'));

@@ -228,14 +228,15 @@ int main(int argc, char **argv)
                          qPrintable(rifiuto.motivo));
         for (const QString &avviso : stato.avvisi)
             std::fprintf(stderr, "%s\n", qPrintable(avviso));
+        // A notice, before the closing line: a script reads the counts on the last line.
+        if (esisteva)
+            std::fprintf(stderr, "fornitura: il file %s di prima è stato sostituito\n",
+                         qPrintable(options.out));
         std::printf("fornitura: %lld %s, record: %d B, %d D, %d I in %s, %lld ms\n",
                     static_cast<long long>(stato.scritte.size()),
                     stato.scritte.size() == 1 ? "dichiarazione" : "dichiarazioni", stato.numRecordB,
                     stato.numRecordD, stato.numRecordI, qPrintable(options.out),
                     static_cast<long long>(timer.elapsed()));
-        if (esisteva)
-            std::printf("fornitura: il file %s di prima è stato sostituito\n",
-                        qPrintable(options.out));
         rifiutate = stato.rifiutate.size();
     } catch (const std::exception &error) {
         archivio.chiudi();
