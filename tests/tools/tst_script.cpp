@@ -282,6 +282,12 @@ private slots:
                                       << "usage: scripts/test ";
         QTest::newRow("scripts/screenshots") << kScripts + "screenshots"
                                              << "usage: scripts/screenshots ";
+        QTest::newRow("scripts/fuzz") << kScripts + "fuzz"
+                                      << "usage: scripts/fuzz ";
+        QTest::newRow("scripts/fetch-comuni") << kScripts + "fetch-comuni"
+                                              << "usage: fetch-comuni ";
+        QTest::newRow("scripts/check-layers") << kScripts + "check-layers"
+                                              << "usage: scripts/check-layers\n";
         for (const char *strumento : {"fornitura", "importa", "creadb", "genarchivio",
                                       "codiceaccesso", "Gonfia770RAR", "screenshots"})
             QTest::newRow(strumento) << QStringLiteral(TELVARO_BINARY_DIR "/") + strumento
@@ -304,6 +310,69 @@ private slots:
         QCOMPARE(esito.errori.count("uso: fornitura "), 1);
     }
 
+    // Wrong arguments are refused with exit status 2, saying on standard error what is wrong
+    // and then the usage, before anything is made: an option is never taken for a file.
+    void toolsSayWhatIsWrongWithTheirArguments_data()
+    {
+        QTest::addColumn<QString>("strumento");
+        QTest::addColumn<QStringList>("argomenti");
+        QTest::addColumn<QString>("attesa");
+        const QString nuovo = m_dir.filePath("nuovo");
+        const auto row = [](const char *name, const char *strumento, const QStringList &argomenti,
+                            const QString &attesa) {
+            QTest::newRow(name) << strumento << argomenti << QString(strumento) + ": " + attesa;
+        };
+        row("creadb, no kind", "creadb", {"foo", nuovo},
+            "il tipo di file da creare è main o report, non foo");
+        row("creadb, no path", "creadb", {"main"}, "manca PERCORSO");
+        row("creadb, nothing", "creadb", {}, "mancano main|report e PERCORSO");
+        row("creadb, two paths", "creadb", {"main", nuovo, "altro"}, "altro è di troppo");
+        row("creadb, an unknown option", "creadb", {"main", nuovo, "--bogus"},
+            "opzione sconosciuta --bogus");
+        row("creadb, --comuni without its file", "creadb", {"main", nuovo, "--comuni"},
+            "--comuni vuole un valore");
+        row("creadb, --comuni for the reports", "creadb", {"report", nuovo, "--comuni", "c.json"},
+            "--comuni va solo con main");
+        row("creadb, a hash without its list", "creadb", {"main", nuovo, "--comuni-sha256", "ab"},
+            "--comuni-sha256 va con --comuni");
+        row("genarchivio, N of letters", "genarchivio", {nuovo, "abc"},
+            "N è un numero di dichiarazioni da 1 a 32767, non abc");
+        row("genarchivio, N too large", "genarchivio", {nuovo, "40000"},
+            "N è un numero di dichiarazioni da 1 a 32767, non 40000");
+        row("genarchivio, no N", "genarchivio", {nuovo}, "manca N");
+        row("genarchivio, --seed at the end", "genarchivio", {nuovo, "5", "--seed"},
+            "--seed vuole un valore");
+        row("genarchivio, --seed of letters", "genarchivio", {nuovo, "5", "--seed", "x"},
+            "--seed è un numero da 0 a 4294967295, non x");
+        row("genarchivio, an unknown option", "genarchivio", {nuovo, "5", "--semi", "3"},
+            "opzione sconosciuta --semi");
+        row("Gonfia770RAR, an option", "Gonfia770RAR", {"--bogus"}, "opzione sconosciuta --bogus");
+        row("Gonfia770RAR, two folders", "Gonfia770RAR", {nuovo, "altra"}, "altra è di troppo");
+        row("codiceaccesso, no file", "codiceaccesso", {}, "manca IMPOSTAZIONI.ini");
+        row("codiceaccesso, an option", "codiceaccesso", {"--file"}, "opzione sconosciuta --file");
+        row("importa, one file", "importa", {nuovo}, "manca FILE");
+        row("importa, an option", "importa", {"-v", nuovo}, "opzione sconosciuta -v");
+        row("screenshots, an option as the folder", "screenshots", {"--bogus", "Percgene"},
+            "opzione sconosciuta --bogus");
+        row("screenshots, no folder", "screenshots", {"--schermo", "800x600"}, "manca CARTELLA");
+        row("screenshots, --comuni at the end", "screenshots", {nuovo, "Percgene", "--comuni"},
+            "--comuni vuole un valore");
+        row("screenshots, a small screen", "screenshots", {nuovo, "--schermo", "320x200"},
+            "--schermo è LARGHEZZAxALTEZZA, almeno 640x480, non 320x200");
+    }
+    void toolsSayWhatIsWrongWithTheirArguments()
+    {
+        QFETCH(QString, strumento);
+        QFETCH(QStringList, argomenti);
+        QFETCH(QString, attesa);
+        const Esito esito = esegui(QStringLiteral(TELVARO_BINARY_DIR "/") + strumento, argomenti);
+        QCOMPARE(esito.codice, 2);
+        QVERIFY2(esito.errori.startsWith(attesa), qPrintable(esito.errori));
+        QCOMPARE(esito.errori.count("uso: " + strumento + ' '), 1);
+        QCOMPARE(esito.uscita, QString());
+        QVERIFY(!QFileInfo::exists(m_dir.filePath("nuovo")));
+    }
+
     // What a script does not take is refused with the reason, before anything is installed or
     // built.
     void scriptsRefuseWhatTheyDoNotTake_data()
@@ -322,6 +391,17 @@ private slots:
             << "fetch-comuni" << QStringList{"--bogus"} << "fetch-comuni: unknown arguments";
         QTest::newRow("fetch-comuni, one too many")
             << "fetch-comuni" << QStringList{"--sha256", "x"} << "fetch-comuni: unknown arguments";
+        QTest::newRow("check-layers, an argument")
+            << "check-layers" << QStringList{"src/core"}
+            << "scripts/check-layers: unknown argument src/core";
+        // Without a folder there is nowhere to draw.
+        QTest::newRow("screenshots, nothing")
+            << "screenshots" << QStringList{} << "scripts/screenshots: no OUTDIR";
+        QTest::newRow("screenshots, an option as the folder")
+            << "screenshots" << QStringList{"-x"} << "scripts/screenshots: unknown option -x";
+        QTest::newRow("screenshots, an option after the folder")
+            << "screenshots" << QStringList{m_dir.filePath("foto-opzione"), "--bogus"}
+            << "scripts/screenshots: unknown option --bogus";
     }
     void scriptsRefuseWhatTheyDoNotTake()
     {
@@ -347,10 +427,11 @@ private slots:
         const Esito esito = esegui(kScripts + "fuzz", argomenti);
         QCOMPARE(esito.codice, 2);
         QVERIFY2(esito.errori.contains("RUNS is a number of inputs"), qPrintable(esito.errori));
+        QVERIFY2(esito.errori.contains("usage: scripts/fuzz [RUNS]"), qPrintable(esito.errori));
     }
 
-    // An unknown screen is refused with the names there are, by the script before it builds and
-    // by the tool itself.
+    // An unknown screen is refused with the names there are, by the script before it builds or
+    // makes a folder, and by the tool itself.
     void screenshotsRefuseAnUnknownScreen_data()
     {
         QTest::addColumn<QString>("programma");
@@ -368,7 +449,7 @@ private slots:
         QCOMPARE(esito.codice, 2);
         QVERIFY2(esito.errori.contains(attesa), qPrintable(esito.errori));
         QVERIFY2(esito.errori.contains(" Percgene "), qPrintable(esito.errori));
-        QVERIFY(!QFileInfo::exists(m_dir.filePath("foto/Percgene.png")));
+        QVERIFY(!QFileInfo::exists(m_dir.filePath("foto")));
     }
 
     // A page editor opens modally: its picture is made once, as it shows then, and not again
@@ -387,8 +468,8 @@ private slots:
                  QStringList({"frmPagProva.png", "frmPagProvaCompatto.png", "frmPagSX.png"}));
     }
 
-    // An output folder that is an option, or that cannot take the pictures, is refused with
-    // exit status 1 before anything is built or drawn.
+    // An output folder that cannot take the pictures is refused with exit status 1 before
+    // anything is built or drawn.
     void screenshotsRefuseAFolderTheyCannotUse_data()
     {
         QTest::addColumn<QString>("programma");
@@ -401,9 +482,7 @@ private slots:
                             const QString &attesa) {
             QTest::newRow(name) << programma << cartella << attesa;
         };
-        row("script, an option", script, "-x", "unknown option -x");
         row("script, under a file", script, sotto, "cannot write into " + sotto);
-        row("tool, an option", strumento, "--bogus", "opzione sconosciuta --bogus");
         row("tool, under a file", strumento, sotto, "impossibile creare la cartella " + sotto);
     }
     void screenshotsRefuseAFolderTheyCannotUse()

@@ -2,9 +2,9 @@
 // (the downloaded package, then the program to start), checks the package's signature against
 // the key built into the program and that the package is newer than the version installed,
 // installs it in the program folder whole or not at all, keeps it as the version installed and
-// starts the program. Exit codes: 0 done, 2 bad instructions, 3 package refused, 4 unpacking
-// failed, 5 no program. The program has ended by then: what failed is also left in the program
-// folder, and its next start tells the user.
+// starts the program. Exit codes: 0 done, 2 wrong arguments or bad instructions, 3 package refused,
+// 4 unpacking failed, 5 no program. The program has ended by then: a failure past the arguments
+// is also left in the program folder, and its next start tells the user.
 
 #include "core/globals.h"
 #include "core/testilimitati.h"
@@ -63,12 +63,18 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments().mid(1);
-    if (testing::aiutoChiesto(arguments,
-                              QStringLiteral("uso: Gonfia770RAR [CARTELLA_PROGRAMMA]\n"
-                                             "  installa il pacchetto che Datiunzip.txt della "
-                                             "cartella del programma (se non indicata, la "
-                                             "cartella corrente) nomina, poi avvia il programma")))
+    const QString uso = QStringLiteral("uso: Gonfia770RAR [CARTELLA_PROGRAMMA]\n"
+                                       "  installa il pacchetto che Datiunzip.txt della "
+                                       "cartella del programma (se non indicata, la "
+                                       "cartella corrente) nomina, poi avvia il programma");
+    if (testing::aiutoChiesto(arguments, uso))
         return 0;
+    // Wrong arguments name no program folder: nothing is read, and no note is left anywhere.
+    QString errore = testing::opzioneSconosciuta(arguments);
+    if (errore.isEmpty() && arguments.size() > 1)
+        errore = testing::argomentiMancanti(arguments, {QStringLiteral("CARTELLA_PROGRAMMA")});
+    if (!errore.isEmpty())
+        return testing::argomentiErrati(QStringLiteral("Gonfia770RAR"), errore, uso);
     const QString cartella = QDir(arguments.value(0, QDir::currentPath())).absolutePath();
     core::setPercorsoProgramma(cartella);
 

@@ -24,10 +24,11 @@ int main(int argc, char **argv)
                        "  confrontato come numero: gli zeri iniziali non contano (0123 vale 123)");
     if (testing::aiutoChiesto(arguments, uso))
         return 0;
-    if (arguments.size() != 1) {
-        std::fprintf(stderr, "%s\n", qPrintable(uso));
-        return 2;
-    }
+    QString errore = testing::opzioneSconosciuta(arguments);
+    if (errore.isEmpty())
+        errore = testing::argomentiMancanti(arguments, {QStringLiteral("IMPOSTAZIONI.ini")});
+    if (!errore.isEmpty())
+        return testing::argomentiErrati(QStringLiteral("codiceaccesso"), errore, uso);
     const QFileInfo impostazioni(arguments.first());
     if (!impostazioni.isFile()) {
         std::fprintf(stderr,

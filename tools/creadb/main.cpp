@@ -19,7 +19,6 @@
 #include <QStringList>
 
 #include <cstdio>
-#include <optional>
 
 namespace {
 
@@ -45,41 +44,46 @@ QString usage()
         "  --comuni-sha256 rifiuta un elenco con un altro SHA-256");
 }
 
-// Reads the command line; further options are parsed here, beside the two arguments.
-std::optional<Options> parse(const QStringList &arguments)
+// Reads the command line into `options`; returns what is wrong with it, empty when nothing is.
+QString parse(const QStringList &arguments, Options &options)
 {
     QStringList positional;
-    QString comuni;
     QString sha256;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
-        if (argument == QLatin1String("--comuni") && i + 1 < arguments.size() && comuni.isEmpty())
-            comuni = arguments.at(++i);
-        else if (argument == QLatin1String("--comuni-sha256") && i + 1 < arguments.size() &&
-                 sha256.isEmpty())
-            sha256 = arguments.at(++i);
-        else if (argument.startsWith(QLatin1String("--")))
-            return std::nullopt;
-        else
+        if (!argument.startsWith(QLatin1String("--"))) {
             positional << argument;
+            continue;
+        }
+        if (argument != QLatin1String("--comuni") && argument != QLatin1String("--comuni-sha256"))
+            return QStringLiteral("opzione sconosciuta %1").arg(argument);
+        QString &value = argument == QLatin1String("--comuni") ? options.comuni : sha256;
+        if (!value.isEmpty())
+            return QStringLiteral("%1 è data due volte").arg(argument);
+        if (i + 1 >= arguments.size() || arguments.at(i + 1).isEmpty())
+            return QStringLiteral("%1 vuole un valore").arg(argument);
+        value = arguments.at(++i);
     }
-    if (positional.size() != 2)
-        return std::nullopt;
-    Options options;
-    if (positional.at(0) == QLatin1String("main"))
-        options.kind = core::schema::Database::Main;
-    else if (positional.at(0) == QLatin1String("report"))
-        options.kind = core::schema::Database::Report;
-    else
-        return std::nullopt;
+    const QString principale = QStringLiteral("main");
+    if (!positional.isEmpty() && positional.at(0) != principale &&
+        positional.at(0) != QLatin1String("report"))
+        return QStringLiteral("il tipo di file da creare è main o report, non %1")
+            .arg(positional.at(0));
+    if (const QString errore = testing::argomentiMancanti(
+            positional,
+            {QStringLiteral("main|report"), QStringLiteral("PERCORSO (il file da creare)")});
+        !errore.isEmpty())
+        return errore;
+    options.kind = positional.at(0) == principale ? core::schema::Database::Main
+                                                  : core::schema::Database::Report;
     options.path = positional.at(1);
-    options.comuni = comuni;
     options.comuniSha256 = sha256.toLatin1();
-    if (!comuni.isEmpty() && options.kind != core::schema::Database::Main)
-        return std::nullopt;
-    if (!sha256.isEmpty() && comuni.isEmpty())
-        return std::nullopt;
-    return options;
+    if (!options.comuni.isEmpty() && options.kind != core::schema::Database::Main)
+        return QStringLiteral("--comuni va solo con main: il database delle stampe non ha i "
+                              "comuni");
+    if (!sha256.isEmpty() && options.comuni.isEmpty())
+        return QStringLiteral("--comuni-sha256 va con --comuni FILE.json");
+    return {};
 }
 
 // A data folder that does not exist yet is made for the archive alone: owner only.
@@ -120,17 +124,16 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     if (testing::aiutoChiesto(app.arguments().mid(1), usage()))
         return 0;
-    const std::optional<Options> options = parse(app.arguments().mid(1));
-    if (!options) {
-        printLine(stderr, usage());
-        return 2;
-    }
+    Options options;
+    const QString errore = parse(app.arguments().mid(1), options);
+    if (!errore.isEmpty())
+        return testing::argomentiErrati(QStringLiteral("creadb"), errore, usage());
     try {
-        run(*options);
+        run(options);
     } catch (const std::exception &error) {
         printLine(stderr, QStringLiteral("creadb: ") + core::errors::descriptionOf(error));
         return 1;
     }
-    printLine(stdout, QStringLiteral("creadb: creato ") + options->path);
+    printLine(stdout, QStringLiteral("creadb: creato ") + options.path);
     return 0;
 }

@@ -152,10 +152,8 @@ int main(int argc, char **argv)
         return 0;
     Options options;
     QString errore = parse(arguments, options);
-    if (!errore.isEmpty()) {
-        std::fprintf(stderr, "fornitura: %s\n%s\n", qPrintable(errore), qPrintable(usage()));
-        return 2;
-    }
+    if (!errore.isEmpty())
+        return testing::argomentiErrati(QStringLiteral("fornitura"), errore, usage());
     errore = destinazioneNonValida(options);
     if (!errore.isEmpty()) {
         std::fprintf(stderr, "fornitura: %s\n", qPrintable(errore));

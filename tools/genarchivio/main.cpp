@@ -20,7 +20,7 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QStringList arguments = app.arguments().mid(1);
+    const QStringList arguments = app.arguments().mid(1);
     const QString uso = QStringLiteral(
         "uso: genarchivio PERCORSO N [--seed S] [--con-intermediario]\n"
         "  scrive un archivio sintetico di N dichiarazioni, da 1 a 32767 (sempre lo\n"
@@ -28,29 +28,42 @@ int main(int argc, char **argv)
         "  forniture");
     if (testing::aiutoChiesto(arguments, uso))
         return 0;
+    const auto rifiuta = [&uso](const QString &motivo) {
+        return testing::argomentiErrati(QStringLiteral("genarchivio"), motivo, uso);
+    };
     quint32 seed = 1;
-    const qsizetype seedAt = arguments.indexOf(QStringLiteral("--seed"));
-    bool seedOk = true;
-    if (seedAt >= 0) {
-        seed = arguments.value(seedAt + 1).toUInt(&seedOk);
-        arguments.remove(seedAt, qMin<qsizetype>(2, arguments.size() - seedAt));
+    bool conIntermediario = false;
+    QStringList positional;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == QLatin1String("--con-intermediario")) {
+            conIntermediario = true;
+        } else if (argument == QLatin1String("--seed")) {
+            if (i + 1 >= arguments.size())
+                return rifiuta(QStringLiteral("--seed vuole un valore"));
+            bool ok = false;
+            seed = arguments.at(++i).toUInt(&ok);
+            if (!ok)
+                return rifiuta(QStringLiteral("--seed è un numero da 0 a 4294967295, non %1")
+                                   .arg(arguments.at(i)));
+        } else if (argument.startsWith(QLatin1String("--"))) {
+            return rifiuta(QStringLiteral("opzione sconosciuta %1").arg(argument));
+        } else {
+            positional << argument;
+        }
     }
-    const bool conIntermediario = arguments.removeAll(QStringLiteral("--con-intermediario")) > 0;
-    bool countOk = false;
-    const int count = arguments.value(1).toInt(&countOk);
-    if (!seedOk || !countOk || arguments.size() != 2) {
-        std::fprintf(stderr, "%s\n", qPrintable(uso));
-        return 2;
-    }
+    if (const QString errore = testing::argomentiMancanti(
+            positional, {QStringLiteral("PERCORSO"), QStringLiteral("N")});
+        !errore.isEmpty())
+        return rifiuta(errore);
     // As the program folder's set-up takes it: an archive without declarations is no archive to
     // try, and a key is a number of 16 bits.
-    if (count < 1 || count > 32767) {
-        std::fprintf(stderr,
-                     "genarchivio: N è un numero di dichiarazioni da 1 a 32767, non %d\n%s\n",
-                     count, qPrintable(uso));
-        return 2;
-    }
-    const QString path = arguments.at(0);
+    bool countOk = false;
+    const int count = positional.at(1).toInt(&countOk);
+    if (!countOk || count < 1 || count > 32767)
+        return rifiuta(QStringLiteral("N è un numero di dichiarazioni da 1 a 32767, non %1")
+                           .arg(positional.at(1)));
+    const QString path = positional.at(0);
     bool creato = false;
     try {
         QElapsedTimer timer;

@@ -140,8 +140,12 @@ int main(int argc, char **argv)
         "  errati.");
     if (testing::aiutoChiesto(arguments, uso))
         return 0;
-    if (arguments.size() != 2) {
-        std::fprintf(stderr, "%s\n", qPrintable(uso));
+    QString errore = testing::opzioneSconosciuta(arguments);
+    if (errore.isEmpty())
+        errore = testing::argomentiMancanti(arguments,
+                                            {QStringLiteral("ARCHIVIO"), QStringLiteral("FILE")});
+    if (!errore.isEmpty()) {
+        testing::argomentiErrati(QStringLiteral("importa"), errore, uso);
         return Argomenti;
     }
     const QFileInfo archive(arguments.at(0));

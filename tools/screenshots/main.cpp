@@ -277,29 +277,77 @@ QString uso()
         "  corrente, e non può cominciare con -");
 }
 
+struct Opzioni
+{
+    QSize schermo{1024, 768}; // the smallest screen the forms are made for
+    QString cartella;
+    QString comuni;
+    QString comuniSha256;
+    QStringList schermate; // none: every screen
+};
+
+// Reads the arguments into `opzioni`; returns what is wrong with them, empty when nothing is.
+QString leggiArgomenti(const QStringList &arguments, Opzioni &opzioni)
+{
+    QStringList positional;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        static const QStringList conValore{QStringLiteral("--schermo"), QStringLiteral("--comuni"),
+                                           QStringLiteral("--comuni-sha256")};
+        if (!argument.startsWith(QLatin1Char('-'))) {
+            positional << argument;
+            continue;
+        }
+        if (!conValore.contains(argument))
+            return testing::opzioneSconosciuta({argument});
+        if (i + 1 >= arguments.size())
+            return QStringLiteral("%1 vuole un valore").arg(argument);
+        const QString &valore = arguments.at(++i);
+        if (argument == QLatin1String("--schermo")) {
+            const QStringList lati = valore.split(QLatin1Char('x'));
+            opzioni.schermo =
+                lati.size() == 2 ? QSize(lati.at(0).toInt(), lati.at(1).toInt()) : QSize();
+            if (opzioni.schermo.width() < 640 || opzioni.schermo.height() < 480)
+                return QStringLiteral("--schermo è LARGHEZZAxALTEZZA, almeno 640x480, non %1")
+                    .arg(valore);
+        } else if (argument == QLatin1String("--comuni")) {
+            opzioni.comuni = valore;
+        } else {
+            opzioni.comuniSha256 = valore;
+        }
+    }
+    if (!opzioni.comuniSha256.isEmpty() && opzioni.comuni.isEmpty())
+        return QStringLiteral("--comuni-sha256 va con --comuni FILE.json");
+    if (positional.isEmpty())
+        return QStringLiteral("manca CARTELLA");
+    opzioni.cartella = positional.takeFirst();
+    QStringList noti;
+    for (const auto &screen : screens())
+        noti << screen.first;
+    for (const QString &name : std::as_const(positional))
+        if (!noti.contains(name))
+            return QStringLiteral("nessuna schermata %1; le schermate sono: %2")
+                .arg(name, noti.join(' '));
+    opzioni.schermate = positional;
+    return {};
+}
+
 } // namespace screenshots
 
 int main(int argc, char **argv)
 {
-    // Headless, on a screen of the size asked for: 1024 x 768, the smallest screen the forms are
-    // made for, unless told otherwise.
-    QSize schermo(1024, 768);
-    // Help before the platform starts, which has its own words for standard error.
-    QStringList richiesti;
+    // The arguments are read before the platform starts: help and wrong arguments are said
+    // in the tool's words, and the screen's size is the platform's.
+    QStringList argomenti;
     for (int i = 1; i < argc; ++i)
-        richiesti << QString::fromLocal8Bit(argv[i]);
-    if (testing::aiutoChiesto(richiesti, screenshots::uso()))
+        argomenti << QString::fromLocal8Bit(argv[i]);
+    if (testing::aiutoChiesto(argomenti, screenshots::uso()))
         return 0;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (qstrcmp(argv[i], "--schermo") != 0)
-            continue;
-        const QList<QByteArray> lati = QByteArray(argv[i + 1]).split('x');
-        schermo = lati.size() == 2 ? QSize(lati.at(0).toInt(), lati.at(1).toInt()) : QSize();
-        if (schermo.width() < 640 || schermo.height() < 480) {
-            std::fprintf(stderr, "screenshots: --schermo LARGHEZZAxALTEZZA, almeno 640x480\n");
-            return 2;
-        }
-    }
+    screenshots::Opzioni opzioni;
+    if (const QString errore = screenshots::leggiArgomenti(argomenti, opzioni); !errore.isEmpty())
+        return testing::argomentiErrati(QStringLiteral("screenshots"), errore, screenshots::uso());
+    // Headless, on a screen of the size asked for.
+    const QSize schermo = opzioni.schermo;
     QTemporaryDir platformDir;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         const QString config = platformDir.filePath(QStringLiteral("screen.json"));
@@ -317,44 +365,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     platform::fitWindowsWhenShown(); // as the program does: windows fit the screen they open on
     app::caricaTraduzioni();
-    QStringList arguments = app.arguments().mid(1);
-    auto option = [&arguments](const QString &name) {
-        QString value;
-        const qsizetype at = arguments.indexOf(name);
-        if (at >= 0 && at + 1 < arguments.size()) {
-            value = arguments.at(at + 1);
-            arguments.remove(at, 2);
-        }
-        return value;
-    };
-    option(QStringLiteral("--schermo")); // read above, before the platform started
-    const QString comuni = option(QStringLiteral("--comuni"));
-    const QString comuniSha256 = option(QStringLiteral("--comuni-sha256"));
-    if (arguments.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(screenshots::uso()));
-        return 2;
-    }
-    // An option this tool does not know is no folder.
-    if (arguments.constFirst().startsWith('-')) {
-        std::fprintf(stderr,
-                     "screenshots: opzione sconosciuta %s (una CARTELLA che comincia con "
-                     "- si indica come ./%s)\n%s\n",
-                     qPrintable(arguments.constFirst()), qPrintable(arguments.constFirst()),
-                     qPrintable(screenshots::uso()));
-        return 1;
-    }
     // From where the tool was started: the screens are drawn from the fixture's folder.
-    screenshots::outputFolder() = QDir(arguments.takeFirst()).absolutePath();
-    QStringList noti;
-    for (const auto &screen : screenshots::screens())
-        noti << screen.first;
-    for (const QString &name : std::as_const(arguments)) {
-        if (!noti.contains(name)) {
-            std::fprintf(stderr, "screenshots: nessuna schermata %s; le schermate sono: %s\n",
-                         qPrintable(name), qPrintable(noti.join(' ')));
-            return 2;
-        }
-    }
+    screenshots::outputFolder() = QDir(opzioni.cartella).absolutePath();
     if (const QString perche = screenshots::cartellaNonScrivibile(screenshots::outputFolder());
         !perche.isEmpty()) {
         std::fprintf(stderr, "screenshots: %s\n", qPrintable(perche));
@@ -366,9 +378,9 @@ int main(int argc, char **argv)
     try {
         folder.open();
         testing::apriRapporti(folder);
-        if (!comuni.isEmpty())
-            declaration::caricaComuniDaJson(core::connection(testing::archivio()), comuni,
-                                            comuniSha256.toLatin1());
+        if (!opzioni.comuni.isEmpty())
+            declaration::caricaComuniDaJson(core::connection(testing::archivio()), opzioni.comuni,
+                                            opzioni.comuniSha256.toLatin1());
         testing::creaArchivioDiProva();
         testing::creaFornitoriDiProva();
         app::leggiAccesso(
@@ -378,7 +390,7 @@ int main(int argc, char **argv)
         masterdata::caricaMesiProvince();
         QDir::setCurrent(folder.path());
         for (auto &[name, screen] : screenshots::screens()) {
-            if (!arguments.isEmpty() && !arguments.contains(name))
+            if (!opzioni.schermate.isEmpty() && !opzioni.schermate.contains(name))
                 continue;
             screenshots::currentScreen() = name;
             screen();
