@@ -16,6 +16,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -104,6 +105,8 @@ void Viewer::buildControls()
     barra->addSpacing(12);
     barra->addWidget(c.lbPagine);
     barra->addStretch(1);
+    c.cmdChiudi = bottone(QStringLiteral("cmdChiudi"), QStringLiteral("Chiudi"));
+    barra->addWidget(c.cmdChiudi);
     inner->addLayout(barra);
     {
         // QPdfView's constructor starts a render thread and grabs a scroll gesture that Qt never
@@ -124,6 +127,9 @@ void Viewer::buildControls()
     connect(c.cmdStampa, &QPushButton::clicked, this, &Viewer::stampaConDialogo);
     connect(c.cmdZoomPiu, &QPushButton::clicked, this, [this] { zoom(1.25); });
     connect(c.cmdZoomMeno, &QPushButton::clicked, this, [this] { zoom(0.8); });
+    // The viewer is modal: without this and Escape, only the window's title bar would give the
+    // register back.
+    connect(c.cmdChiudi, &QPushButton::clicked, this, &QWidget::close);
     resize(sizeHint());
 }
 
@@ -151,6 +157,15 @@ void Viewer::load()
     }
     c.vista->setZoomFactor(zoomIniziale);
     c.lbPagine->setText(QStringLiteral("Pagine: %1").arg(m_documento->pageCount()));
+}
+
+void Viewer::keyPressEvent(QKeyEvent *event)
+{
+    // As a dialog takes it: Escape that no control of the viewer used closes it.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
+        close();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 void Viewer::zoom(double fattore)

@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QWidget>
 
+class QKeyEvent;
 class QLabel;
 class QPdfDocument;
 class QPdfView;
@@ -17,7 +18,7 @@ class ArchivioRapporti;
 // The report viewer: shows the report of `rapporti` it is given by name ("770Completo",
 // "ElencoxMese", "ElencoxCodi", in any letter case) at 120 per cent, and prints it through the
 // print dialog. The report is drawn when the form loads; another name shows "Nessun report da
-// visualizzare".
+// visualizzare". "Chiudi" or Escape closes it.
 class Viewer : public QWidget
 {
     Q_OBJECT
@@ -34,11 +35,15 @@ public:
     // Prints every page of the report on `printer`; False when there is nothing to print.
     bool stampa(QPrinter &printer);
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     struct Controls
     {
         QWidget *CrViewer1 = nullptr; // the viewer: its tool bar and the pages
         QPushButton *cmdStampa = nullptr;
+        QPushButton *cmdChiudi = nullptr;
         QPushButton *cmdZoomPiu = nullptr;
         QPushButton *cmdZoomMeno = nullptr;
         QLabel *lbPagine = nullptr;

@@ -18,6 +18,7 @@
 #include <QPdfSelection>
 #include <QPdfView>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -141,6 +142,31 @@ private slots:
         viewer.resize(640, 480);
         viewer.layout()->activate();
         QCOMPARE(viewer.findChild<QWidget *>("CrViewer1")->geometry(), viewer.rect());
+    }
+
+    // The viewer is modal: "Chiudi", or Escape wherever the focus is, gives the register back.
+    void closesWithChiudiOrEscape_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Chiudi") << false;
+        QTest::newRow("Escape on the pages") << true;
+    }
+    void closesWithChiudiOrEscape()
+    {
+        QFETCH(bool, escape);
+        m_env->ui.expectModalShown({[escape](QWidget *form) {
+            auto *chiudi = form->findChild<QPushButton *>("cmdChiudi");
+            QVERIFY(chiudi && chiudi->isVisible());
+            QCOMPARE(chiudi->text(), QStringLiteral("Chiudi"));
+            if (escape) {
+                auto *vista = form->findChild<QPdfView *>("vista");
+                vista->setFocus();
+                QTest::keyClick(vista, Qt::Key_Escape);
+            } else {
+                QTest::mouseClick(chiudi, Qt::LeftButton);
+            }
+        }});
+        printing::mostraViewer("ElencoxMese", testing::rapporti());
     }
 
     void printsEveryPage()
