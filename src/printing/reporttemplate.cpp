@@ -11,7 +11,7 @@
 namespace printing::report {
 namespace {
 
-// An include of an include is as deep as the templates go; deeper is a loop.
+// An include of an include is as deep as the templates go.
 constexpr int maxIncludeDepth = 2;
 // Our templates are a few KB and include a handful of others: a file of megabytes, dozens of
 // includes or a million grid cells is no report of ours, and reading it would hold up the
@@ -37,6 +37,8 @@ struct Reader
     QString name;
     QString folder;
     Totals *totals = nullptr;
+    // The templates being read, the main one first and this one last.
+    QStringList chain;
     int depth = 0;
     int lineNumber = 0;
     bool landscape = false;
@@ -260,6 +262,10 @@ struct Reader
         if (file.contains('/') || file.contains('\\') || file == QLatin1String("..") ||
             file == QLatin1String("."))
             fail(QStringLiteral("nome di file non valido: ") + file);
+        // A loop is told where it closes, at this include, with the way that led to it.
+        if (chain.contains(file))
+            fail(QStringLiteral("inclusione circolare: ") +
+                 (chain + QStringList{file}).join(QStringLiteral(" → ")));
         if (depth >= maxIncludeDepth)
             fail(QStringLiteral("inclusioni troppo profonde: ") + file);
         if (++totals->includes > maxIncludes)
@@ -279,7 +285,7 @@ struct Reader
             fail(QStringLiteral("impossibile leggere ") + file);
         if (text->oltreLimite)
             fail(tooLarge(file));
-        Reader inner{file, folder, totals, depth + 1, 0, false};
+        Reader inner{file, folder, totals, chain + QStringList{file}, depth + 1, 0, false};
         Template included;
         inner.parse(QString::fromUtf8(text->byte), included);
         for (Section &s : included.sections)
@@ -293,7 +299,7 @@ Template parseTemplate(const QString &text, const QString &name, const QString &
 {
     Template result;
     Totals totals;
-    Reader reader{name, folder, &totals, 0, 0, false};
+    Reader reader{name, folder, &totals, {name}, 0, 0, false};
     reader.parse(text, result);
     return result;
 }

@@ -48,8 +48,9 @@ private slots:
                                                      << "direttiva fuori dalla sua sezione";
         QTest::newRow("include outside the folder") << "include ../altro.rpt"
                                                     << "nome di file non valido: ../altro.rpt";
-        QTest::newRow("include of itself") << "include se.rpt"
-                                           << "inclusioni troppo profonde: se.rpt";
+        QTest::newRow("include of itself")
+            << "include se.rpt"
+            << "Modello se.rpt, riga 1: inclusione circolare: prova.rpt → se.rpt → se.rpt";
         QTest::newRow("missing include") << "include nessuno.rpt"
                                          << "impossibile leggere nessuno.rpt";
         // Read as a file, a named pipe would hold the print for ever.
@@ -86,7 +87,7 @@ private slots:
 
     // A template far beyond any of ours is refused at its bound, naming the template, rather
     // than read on for minutes: 200 includes that each include 200 more, a file of megabytes,
-    // a grid of a million cells.
+    // a grid of a million cells, includes that loop.
     void refusesTemplatesBeyondTheirBounds_data()
     {
         QTest::addColumn<QByteArray>("principale");
@@ -105,6 +106,26 @@ private slots:
             << "section 770SX \"T\"\ngrid SX 1-999\nline 1 " + QByteArray("1-999,").repeated(1000) +
                    "1\n"
             << "Modello principale.rpt, riga 3: più di 200000 celle nelle griglie";
+        // An include that closes a loop is refused at its own file and line, with the way of
+        // includes that led there; a chain without a loop only beyond its depth.
+        QTest::newRow("the main template includes itself")
+            << QByteArray("orientation landscape\ninclude principale.rpt\n")
+            << "Modello principale.rpt, riga 2: inclusione circolare: principale.rpt → "
+               "principale.rpt";
+        QTest::newRow("an include includes itself")
+            << QByteArray("# principale\ninclude se.rpt\n")
+            << "Modello se.rpt, riga 3: inclusione circolare: principale.rpt → se.rpt → se.rpt";
+        QTest::newRow("two includes include each other")
+            << QByteArray("# principale\ninclude a.rpt\n")
+            << "Modello b.rpt, riga 2: inclusione circolare: principale.rpt → a.rpt → b.rpt → "
+               "a.rpt";
+        QTest::newRow("an include brings the main template back")
+            << QByteArray("section 770SX \"T\"\ninclude torna.rpt\n")
+            << "Modello torna.rpt, riga 2: inclusione circolare: principale.rpt → torna.rpt → "
+               "principale.rpt";
+        QTest::newRow("three levels without a loop")
+            << QByteArray("include tre.rpt\n")
+            << "Modello due.rpt, riga 1: inclusioni troppo profonde: uno.rpt";
     }
     void refusesTemplatesBeyondTheirBounds()
     {
@@ -120,6 +141,14 @@ private slots:
         scrivi("figlio.rpt", QByteArray("include nipote.rpt\n").repeated(200));
         scrivi("nipote.rpt", "section 770SX \"T\"\n");
         scrivi("grande.rpt", QByteArray("# commento\n").repeated(500000));
+        scrivi("se.rpt", "section 770SX \"T\"\n# se\ninclude se.rpt\n");
+        scrivi("a.rpt", "section 770SX \"T\"\n# a\n\ninclude b.rpt\n");
+        scrivi("b.rpt", "# b\ninclude a.rpt\n");
+        scrivi("torna.rpt", "# torna\ninclude principale.rpt\n");
+        scrivi("tre.rpt", "include due.rpt\n");
+        scrivi("due.rpt", "include uno.rpt\n");
+        scrivi("uno.rpt", "include zero.rpt\n");
+        scrivi("zero.rpt", "section 770SX \"T\"\n");
         try {
             printing::report::readTemplate(cartella.filePath("principale.rpt"));
             QFAIL("no error");
