@@ -66,6 +66,10 @@ Confronto alterna(const char *nome, int runs, const std::function<double()> &pro
                 nome, c.programma.mediana(), c.programma.minimo(), c.programma.massimo(),
                 c.pavimento.mediana(), c.pavimento.minimo(), c.pavimento.massimo(),
                 c.rapporto.mediana(), c.rapporto.minimo(), c.rapporto.massimo(), std::max(runs, 1));
+    // The first run is what a clerk or a script gets: one command, nothing prepared or cached yet
+    // by an earlier run in the same process. The medians above are the warm runs' too.
+    std::printf("  %-28s program %9.1f ms  floor %9.1f ms  ratio %6.2f  (first run)\n", "",
+                c.programma.valori.front(), c.pavimento.valori.front(), c.rapporto.valori.front());
     std::fflush(stdout);
     return c;
 }

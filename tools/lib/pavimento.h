@@ -36,7 +36,8 @@ struct Confronto
 
 // Runs `programma` and `pavimento` in turn, `runs` times each (program, floor, program, ...);
 // each returns the milliseconds of the part it times (what it prepares before is not timed).
-// Prints one line under `nome`: the medians, their spread and the ratio.
+// Prints one line under `nome`: the medians, their spread and the ratio; and one of the first
+// run alone.
 Confronto alterna(const char *nome, int runs, const std::function<double()> &programma,
                   const std::function<double()> &pavimento);
 
