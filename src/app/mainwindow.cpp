@@ -78,6 +78,8 @@ void MainWindow::buildControls()
     c.lbPathArch->setToolTip(QStringLiteral("Percorso di accesso al DATABASE"));
     c.cmdUnder = new QPushButton(QStringLiteral("-"), central);
     c.cmdUnder->setObjectName(QStringLiteral("cmdUnder"));
+    // Its caption "-" says nothing to a screen reader.
+    c.cmdUnder->setAccessibleName(QStringLiteral("Riduci a icona"));
     grid->addWidget(c.cmdUnder, 0, 2);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(3, 1);

@@ -184,6 +184,8 @@ bool entraNellaCasella(QLineEdit *box, const QString &text, int limite)
 
 QString nomeCasella(const QLineEdit *box)
 {
+    if (const QString nome = box->property(nomeNeiMessaggi).toString(); !nome.isEmpty())
+        return nome;
     const QLabel *label = nullptr;
     for (const QLabel *candidata : box->window()->findChildren<QLabel *>())
         if (candidata->buddy() == box)

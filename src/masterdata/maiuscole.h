@@ -39,8 +39,12 @@ QString testoAmmesso(const QString &text, Digitazione regola);
 // selection replaced); otherwise says so, naming the box, and gives the box back the focus.
 bool entraNellaCasella(QLineEdit *box, const QString &text, int limite);
 
-// The name a message gives a box: the text of the label that names it (its buddy, or its row's
-// in a form), else its accessible name, else its object name.
+// The property that holds how messages name a box, where that differs from the words a screen
+// reader says for it (a page's box: "rigo SV2 colonna 2", "Casella 3 (Cognome)").
+inline constexpr char nomeNeiMessaggi[] = "nomeNeiMessaggi";
+
+// The name a message gives a box: its nomeNeiMessaggi, else the text of the label that names it
+// (its buddy, or its row's in a form), else its accessible name, else its object name.
 QString nomeCasella(const QLineEdit *box);
 
 } // namespace masterdata

@@ -89,11 +89,21 @@ void frmScelta770::apriEditore(int prospetto, const QString &titolo, QComboBox *
                       lista, lista ? lista->count() : 0);
 }
 
+bool frmScelta770::selezionata() const
+{
+    if (chiaveSelezionata() != 0)
+        return true;
+    platform::msgBox(QStringLiteral("Nessun 770 selezionato: fare clic su una dichiarazione "
+                                    "dell'elenco."),
+                     platform::vbInformation);
+    return false;
+}
+
 void frmScelta770::cmdInserisci_Click(int prospetto, const QString &titolo)
 {
-    const qint32 key = chiaveSelezionata();
-    if (key == 0)
+    if (!selezionata())
         return;
+    const qint32 key = chiaveSelezionata();
     const auto rifiuta = [] {
         platform::msgBox(
             QStringLiteral("Impossibile inserire un nuovo modulo in un 770 già elaborato!"),
@@ -126,30 +136,34 @@ void frmScelta770::SSC_InserisciNuovo770_Click()
 
 void frmScelta770::SSC_Cancella770_Click()
 {
-    if (!core::chiediPassword())
+    // Without a declaration there is nothing to guard: the access code is not asked for.
+    if (!selezionata() || !core::chiediPassword())
         return;
     const qint32 key = chiaveSelezionata();
-    if (key == 0)
-        return;
     // Sent, or processed into a supply not yet sent: deleting it would leave the supply holding a
     // firm that no longer exists. Asked before the questions, and again as it is deleted.
     if (!modificabile() || !declaration::checks::nonElaborato(m_archivio, key)) {
         platform::msgBox(declaration::checks::testoGiaElaborato, platform::vbInformation);
         return;
     }
-    if (declaration::cancella770(m_archivio, key, declaration::Domande{platform::chiedi}))
+    // Declined or refused, the declaration stays selected, as it stays listed.
+    switch (declaration::cancella770(m_archivio, key, declaration::Domande{platform::chiedi})) {
+    case declaration::Cancellazione::Fatta:
         ricerca770(QString());
-    else
+        break;
+    case declaration::Cancellazione::Annullata:
+        break;
+    case declaration::Cancellazione::Fallita:
         platform::msgBox(QStringLiteral("Cancellazione non effettuata!"), platform::vbInformation);
+        break;
+    }
 }
 
 void frmScelta770::SSC_Duplica770_Click()
 {
-    if (!core::chiediPassword())
+    if (!selezionata() || !core::chiediPassword())
         return;
     const qint32 key = chiaveSelezionata();
-    if (key == 0)
-        return;
     attendi([this, key] { duplica(key); });
 }
 

@@ -168,6 +168,7 @@ void frmScelta770::buildControls()
     auto *ricerca = new QHBoxLayout(c.fraRicerca);
     c.txtSearch = new QLineEdit(c.fraRicerca);
     c.txtSearch->setObjectName(QStringLiteral("txtSearch"));
+    c.txtSearch->setAccessibleName(c.fraRicerca->title());
     c.cmdSearch =
         bottone(c.fraRicerca, QStringLiteral("cmdSearch"), QStringLiteral("Ricerca x stringa"));
     c.cmdTutti = bottone(c.fraRicerca, QStringLiteral("cmdTutti"), QStringLiteral("Tutti"));
@@ -184,11 +185,13 @@ void frmScelta770::buildControls()
     alto->addWidget(c.lbCont);
     c.cmdUnder = bottone(this, QStringLiteral("cmdUnder"), QStringLiteral("-"));
     c.cmdUnder->setFixedSize(20, 20);
+    c.cmdUnder->setAccessibleName(QStringLiteral("Riduci a icona"));
     alto->addWidget(c.cmdUnder, 0, Qt::AlignTop);
     layout->addLayout(alto);
 
     c.grid770 = new QTableView(this);
     c.grid770->setObjectName(QStringLiteral("grid770"));
+    c.grid770->setAccessibleName(QStringLiteral("Dichiarazioni 770"));
     m_elenco = new ModelloElenco770(c.grid770);
     c.grid770->setHorizontalHeader(new Intestazione(c.grid770));
     // The row numbers are a column of the list: the view's own are never measured.
@@ -270,6 +273,12 @@ void frmScelta770::buildControls()
         stampa = bottone(c.fraPagine, QStringLiteral("cmdStampa(%1)").arg(riga - 1),
                          QStringLiteral("Sta."));
         stampa->setToolTip(QStringLiteral("Stampa Modulo selezionato"));
+        // The page button's caption names its row: a screen reader says it for each control
+        // of the row, which otherwise would all be the frame's "770 Semplificato 2016".
+        const QString prospetto = testo(p.caption);
+        p.moduli->setAccessibleName(QStringLiteral("Moduli del ") + prospetto);
+        p.inserisci->setAccessibleName(QStringLiteral("Ins. ") + prospetto);
+        stampa->setAccessibleName(QStringLiteral("Sta. ") + prospetto);
         pagine->addWidget(p.pagina, riga, 0);
         pagine->addWidget(p.moduli, riga, 1);
         pagine->addWidget(p.inserisci, riga, 2);
@@ -385,9 +394,10 @@ void frmScelta770::connectControls()
         {c.SSC_ProspettoSY, core::columns::ProspettoSY},
     };
     for (const auto &[button, prospetto] : pagine) {
-        connect(button, &QPushButton::clicked, this, [this, prospetto = prospetto] {
-            comando([&] { attendi([&] { apriProspetto(prospetto); }); });
-        });
+        connect(button, &QPushButton::clicked, this,
+                [this, prospetto = prospetto, nome = button->text()] {
+                    comando([&] { apriProspetto(prospetto, nome); });
+                });
     }
 
     connectCommands();
@@ -469,11 +479,22 @@ void frmScelta770::SSC_Exit_Click()
     close();
 }
 
-void frmScelta770::apriProspetto(int prospetto)
+void frmScelta770::apriProspetto(int prospetto, const QString &nome)
 {
-    if (prospetto == core::columns::Frontespizio)
-        declaration::checks::aggiornaCaselleProspetti(m_archivio, chiaveSelezionata());
-    apriEditore(prospetto, pages::titoloPagina(prospetto), listaModuli(prospetto));
+    if (!selezionata())
+        return;
+    QComboBox *lista = listaModuli(prospetto);
+    if (lista && lista->currentData().toInt() == 0) {
+        platform::msgBox(nome + QStringLiteral(": nessun modulo memorizzato. Per inserirne uno "
+                                               "usare \"Ins.\"."),
+                         platform::vbInformation);
+        return;
+    }
+    attendi([&] {
+        if (prospetto == core::columns::Frontespizio)
+            declaration::checks::aggiornaCaselleProspetti(m_archivio, chiaveSelezionata());
+        apriEditore(prospetto, pages::titoloPagina(prospetto), lista);
+    });
 }
 
 QComboBox *frmScelta770::listaModuli(int prospetto) const

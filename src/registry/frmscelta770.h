@@ -121,12 +121,15 @@ private:
     void conteggio();
     void grid770_Click(int row);
     void SSC_Exit_Click();
-    // A page button: opens the page editor of the selected declaration.
-    void apriProspetto(int prospetto);
+    // A page button (captioned `nome`): opens the page editor of the selected declaration, or
+    // says why it cannot (no declaration selected, no module stored).
+    void apriProspetto(int prospetto, const QString &nome);
 
     // The commands on the selection (their own file).
     void connectCommands();
     qint32 chiaveSelezionata() const;
+    // True when a declaration is selected; otherwise says that a command needs one.
+    bool selezionata() const;
     void cmdInserisci_Click(int prospetto, const QString &titolo);
     // Opens a page editor on the selected declaration.
     void apriEditore(int prospetto, const QString &titolo, QComboBox *lista);

@@ -25,6 +25,8 @@
 #include <QValidator>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace telematic {
 namespace {
 
@@ -158,6 +160,16 @@ void frmImporta770::buildControls()
     c.cmdPath770Prec = sfoglia(
         QStringLiteral("cmdPath770Prec"),
         QStringLiteral("Seleziona il percorso dell'archivio 770 dell'anno precedente"), c.Fra770);
+    // Each path is named by the label over it (a screen reader says it, and messages too); the
+    // browse buttons, which show "...", by what they browse for.
+    for (auto [etichetta, percorso] :
+         {std::pair{c.lblTFR3, c.txtPath770}, std::pair{c.lblTFR0, c.txtPath770Prec}}) {
+        etichetta->setBuddy(percorso);
+        percorso->setAccessibleName(etichetta->text());
+    }
+    c.cmdPathFile->setAccessibleName(QStringLiteral("Sfoglia: file da importare"));
+    c.cmdPath770Prec->setAccessibleName(
+        QStringLiteral("Sfoglia: percorso archivi 770 anno precedente"));
     auto *opzioni = new QGridLayout(c.Fra770);
     opzioni->addWidget(c.Chk770Fornitore, 0, 0);
     opzioni->addWidget(c.Chk770Credito, 0, 1);

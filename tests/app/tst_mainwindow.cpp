@@ -15,6 +15,7 @@
 #include "support/testregistry.h"
 #include "telematic/telema770.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -169,6 +170,18 @@ private slots:
         QVERIFY(core::scalar(m_folder->archivio(),
                              "SELECT [DataInvioDB] FROM [MyParametri] WHERE [mykey] = 1")
                     .isNull());
+    }
+
+    // Its one button shows "-": a screen reader says what it does.
+    void theMinimiseButtonIsNamed()
+    {
+        ScriptedUi ui;
+        app::MainWindow *window =
+            app::mostraMenuGenerale(m_folder->archivio(), testing::rapporti());
+        QCOMPARE(QAccessible::queryAccessibleInterface(window->findChild<QPushButton *>("cmdUnder"))
+                     ->text(QAccessible::Name),
+                 QStringLiteral("Riduci a icona"));
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 
     void menuTelematicoShowsTheTelematicScreen()

@@ -376,7 +376,7 @@ private slots:
         leave();
         QCOMPARE(m_date->data(), QDate(2016, 5, 20));
         m_ui->expectMessage(
-            "La data inserita (10/10/2015) non è valida.\r\n(deve essere > 01/01/2016)");
+            "La data inserita (10/10/2015) non è valida.\r\n(deve essere >= 01/01/2016)");
         enter(m_date->campoData());
         QTest::keyClicks(m_date->campoData(), "10102015");
         leave();

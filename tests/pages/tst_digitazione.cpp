@@ -140,7 +140,7 @@ private slots:
             << dataST2 << ""
             << "31122015"
             << "ST002014" << QVariant("16022016")
-            << "La data inserita (31/12/2015) non è valida.\r\n(deve essere > 01/01/2016)";
+            << "La data inserita (31/12/2015) non è valida.\r\n(deve essere >= 01/01/2016)";
         QTest::newRow("date of a day that April lacks, eight digits")
             << dataST3 << ""
             << "31122016"

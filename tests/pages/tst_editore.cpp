@@ -9,24 +9,35 @@
 #include "lib/editore_prova.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
+#include "masterdata/maiuscole.h"
 #include "pages/common/apripagina.h"
+#include "pages/common/editori.h"
+#include "pages/common/moduleeditor.h"
 #include "pages/common/inputbox.h"
 #include "pages/common/routinepagina.h"
 #include "pages/common/salvataggio.h"
+#include "platform/placement.h"
 #include "support/altrapostazione.h"
 #include "support/archivioprova.h"
 #include "support/discopieno.h"
 #include "support/paginaprova.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
+#include "support/utente.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <optional>
 
 using namespace testing::pagina;
@@ -495,12 +506,235 @@ private slots:
         QCOMPARE(editor.width(), width);
         QCOMPARE(!editor.findChild<QWidget *>("fraPiccolo")->isHidden(), piccolo);
         QCOMPARE(!editor.findChild<QWidget *>("SSC_Memorizza")->isHidden(), !piccolo);
-        QCOMPARE(!editor.findChild<QWidget *>("chkCancella")->isHidden(), !piccolo);
+        // The delete box is at hand in both: in the compact layout it is one of the compact set.
+        QVERIFY(!editor.findChild<QWidget *>("chkCancella")->isHidden());
+        QCOMPARE(editor.findChild<QWidget *>("chkCancella")->parentWidget()->objectName(),
+                 piccolo ? QStringLiteral("fraPiccolo") : QStringLiteral("frmPagProva"));
         core::setSchermoPiccolo(false);
+    }
+
+    // Every editor in both layouts, on the screen of 1024 x 768: every button of the layout
+    // stands whole in the window on every tab, and Tab walks round every control once, the page's
+    // boxes in the page's order, each brought into view as it takes the focus.
+    void everyControlIsInViewAndTabReachesIt_data()
+    {
+        QTest::addColumn<int>("prospetto");
+        QTest::addColumn<qint32>("chiave");
+        QTest::addColumn<bool>("piccolo");
+        const std::pair<const char *, int> editori[] = {
+            {"ST Erario", core::columns::ProspettoSTErario},
+            {"ST Regioni", core::columns::ProspettoSTRegioni},
+            {"SV", core::columns::ProspettoSV},
+            {"SX", core::columns::ProspettoSX},
+            {"SY", core::columns::ProspettoSY},
+        };
+        for (const bool piccolo : {true, false}) {
+            const char *layout = piccolo ? "compact" : "normal";
+            QTest::addRow("front page of a person, %s", layout)
+                << int(core::columns::Frontespizio) << qint32(Bianchi) << piccolo;
+            QTest::addRow("front page of a firm, %s", layout)
+                << int(core::columns::Frontespizio) << qint32(AlfaSecondoInvio) << piccolo;
+            for (const auto &[nome, prospetto] : editori)
+                QTest::addRow("%s, %s", nome, layout)
+                    << prospetto << qint32(AlfaSecondoInvio) << piccolo;
+        }
+    }
+    void everyControlIsInViewAndTabReachesIt()
+    {
+        QFETCH(int, prospetto);
+        QFETCH(qint32, chiave);
+        QFETCH(bool, piccolo);
+        core::setSchermoPiccolo(piccolo);
+        std::unique_ptr<PageEditor> editor = apriEditore(prospetto, chiave);
+        QVERIFY(testing::utente::attiva(editor.get()));
+        const QRect finestra = editor->rect();
+        auto dentro = [&](const QWidget *w) {
+            return finestra.contains(QRect(w->mapTo(editor.get(), QPoint()), w->size()));
+        };
+        const QStringList pulsanti =
+            piccolo ? QStringList{"SSC_MemorizzaPiccolo", "cmdRwdPiccolo", "cmdFwdPiccolo",
+                                  "chkCancella"}
+                    : QStringList{"SSC_Memorizza", "cmdFdw", "cmdRwd", "chkCancella"};
+        auto *tabs = editor->findChild<QTabWidget *>("SSTab1");
+        for (int pagina = 0; pagina < (tabs ? tabs->count() : 1); ++pagina) {
+            if (pagina > 0) {
+                // The walk of the second page starts at its first box.
+                tabs->setCurrentIndex(pagina);
+                const pages::PageModel pagine = editor->modello();
+                const pages::PageBox *primo = nullptr;
+                for (const pages::PageBox &voce : pagine.boxes())
+                    if (editor->controllo(voce.name())->isVisible() &&
+                        (!primo || voce.tab < primo->tab))
+                        primo = &voce;
+                QVERIFY(primo);
+                editor->controllo(primo->name())->setFocus(Qt::TabFocusReason);
+            }
+            for (const QString &nome : pulsanti) {
+                const auto *pulsante = editor->findChild<QWidget *>(nome);
+                if (!pulsante && !editor->editoreModuli())
+                    continue; // the front page has no module buttons
+                QVERIFY2(pulsante && pulsante->isVisible() && dentro(pulsante), qPrintable(nome));
+            }
+            // The controls Tab should reach, and the position of each box on its page.
+            QSet<QWidget *> attesi;
+            for (QWidget *w : editor->findChildren<QWidget *>())
+                if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+                    !w->focusProxy())
+                    attesi << w;
+            QHash<QString, int> posizione;
+            const pages::PageModel modello = editor->modello();
+            for (const pages::PageBox &voce : modello.boxes())
+                posizione.insert(voce.name(), voce.tab);
+            auto casella = [&](const QWidget *w) {
+                const QWidget *picker = qobject_cast<pages::DatePicker *>(w->parentWidget());
+                return posizione.value((picker ? picker : w)->objectName(), -1);
+            };
+            QWidget *inizio = QApplication::focusWidget();
+            QVERIFY(inizio && attesi.contains(inizio));
+            QSet<QWidget *> visti{inizio};
+            QList<int> caselle{casella(inizio)};
+            for (int passo = 0; passo < attesi.size(); ++passo) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QWidget *ora = QApplication::focusWidget();
+                if (ora == inizio)
+                    break;
+                QVERIFY2(!visti.contains(ora), qPrintable("twice: " + ora->objectName()));
+                visti << ora;
+                // In view: whole in the window and, on the page, whole in the page's area.
+                QVERIFY2(dentro(ora), qPrintable(ora->objectName()));
+                if (const QWidget *area = editor->findChild<QWidget *>(
+                        tabs ? QStringLiteral("SSTab1") : QStringLiteral("areaPagina"));
+                    area->isAncestorOf(ora))
+                    QVERIFY2(area->rect().contains(QRect(ora->mapTo(area, QPoint()), ora->size())),
+                             qPrintable(ora->objectName()));
+                caselle << casella(ora);
+            }
+            // Round the page once: the boxes' positions rise all the way from the lowest.
+            caselle.removeAll(-1);
+            std::rotate(caselle.begin(), std::min_element(caselle.begin(), caselle.end()),
+                        caselle.end());
+            QVERIFY(std::is_sorted(caselle.cbegin(), caselle.cend()));
+            QCOMPARE(QSet<int>(caselle.cbegin(), caselle.cend()).size(), caselle.size());
+            QCOMPARE(QApplication::focusWidget(), inizio);
+            QCOMPARE(visti, attesi);
+        }
+        editor->hide();
+        core::setSchermoPiccolo(false);
+    }
+
+    // A screen reader says for each control the words the screen shows for it: a box's printed
+    // label, heading and line; messages go on naming a box as the save's checks do.
+    void aScreenReaderSaysThePrintedWords_data()
+    {
+        QTest::addColumn<int>("prospetto");
+        QTest::addColumn<qint32>("chiave");
+        QTest::addColumn<QString>("controllo");
+        QTest::addColumn<QString>("detto");
+        QTest::addColumn<QString>("neiMessaggi"); // empty: not a box that messages name
+        const int fronte = core::columns::Frontespizio;
+        const int sv = core::columns::ProspettoSV;
+        const qint32 ditta = AlfaSecondoInvio;
+        QTest::newRow("SV amount") << sv << ditta << "txtInputSV2(2)"
+                                   << "Ritenute operate, rigo SV2 colonna 2"
+                                   << "rigo SV2 colonna 2";
+        QTest::newRow("SV header")
+            << sv << ditta << "txtInputSV1(1)"
+            << "Codice fiscale del sostituto (operazioni straordinarie e successioni), rigo SV1 "
+               "colonna 1"
+            << "rigo SV1 colonna 1";
+        QTest::newRow("SV payment date") << sv << ditta << "dtpDataSV13(14)"
+                                         << "Data di versamento, rigo SV13 colonna 14"
+                                         << "";
+        QTest::newRow("ST mark") << int(core::columns::ProspettoSTErario) << ditta
+                                 << "chkInputErarioRavvedimentoST5(9)"
+                                 << "Ravv., rigo ST5 colonna 9"
+                                 << "";
+        QTest::newRow("SX computed total")
+            << int(core::columns::ProspettoSX) << ditta << "txtInputSX4(3)"
+            << "Totale crediti (SX1 col. 1, 2 e 3), rigo SX4 colonna 3"
+            << "rigo SX4 colonna 3";
+        QTest::newRow("SY sex") << int(core::columns::ProspettoSY) << ditta << "txtInputSY16M(3)"
+                                << "Sesso M, rigo SY16 colonna 3"
+                                << "";
+        QTest::newRow("SY date of birth")
+            << int(core::columns::ProspettoSY) << ditta << "dtpDataST20(4)"
+            << "Data di nascita, rigo SY20 colonna 4"
+            << "";
+        QTest::newRow("a person's surname")
+            << fronte << qint32(Bianchi) << "txtInputFrontespizio(3)"
+            << "Cognome o denominazione o ragione sociale"
+            << "Casella 3 (Cognome)";
+        QTest::newRow("a firm's name") << fronte << ditta << "txtInputFrontespizio(3)"
+                                       << "Cognome o denominazione o ragione sociale"
+                                       << "Casella 3 (Denominazione)";
+        QTest::newRow("corrective") << fronte << ditta << "txtInputFrontespizio(0)"
+                                    << "Correttiva nei termini"
+                                    << "Casella 0 (DichiarCorrett)";
+        QTest::newRow("the representative's fiscal code")
+            << fronte << ditta << "txtInputFrontespizio(17)"
+            << "Codice fiscale (rappresentante firmatario)"
+            << "Casella 17 (rapLegaCodFisc)";
+        QTest::newRow("a row of the auditors")
+            << fronte << ditta << "txtInputFrontespizio(46)"
+            << "Codice fiscale del soggetto incaricato del controllo contabile, riga 2"
+            << "Casella 46 (gruppo2codFisc)";
+        QTest::newRow("the commitment date") << fronte << ditta << "dtpDataImpegnoFrontespizio"
+                                             << "Data dell'impegno"
+                                             << "";
+        QTest::newRow("minimise") << fronte << ditta << "cmdUnder(1)"
+                                  << "Riduci a icona"
+                                  << "";
+        QTest::newRow("compact arrow") << sv << ditta << "cmdFwdPiccolo"
+                                       << "Avanti"
+                                       << "";
+    }
+    void aScreenReaderSaysThePrintedWords()
+    {
+        QFETCH(int, prospetto);
+        QFETCH(qint32, chiave);
+        QFETCH(QString, controllo);
+        QFETCH(QString, detto);
+        QFETCH(QString, neiMessaggi);
+        std::unique_ptr<PageEditor> editor = apriEditore(prospetto, chiave);
+        QWidget *control = editor->controllo(controllo);
+        QVERIFY(control);
+        auto nome = [](QWidget *w) {
+            return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
+        };
+        if (auto *picker = qobject_cast<pages::DatePicker *>(control)) {
+            QCOMPARE(nome(picker->campoData()), detto);
+            QCOMPARE(nome(picker->spunta()), detto + QStringLiteral(": data presente"));
+        } else {
+            QCOMPARE(nome(control), detto);
+        }
+        if (!neiMessaggi.isEmpty())
+            QCOMPARE(masterdata::nomeCasella(qobject_cast<QLineEdit *>(control)), neiMessaggi);
+        editor->hide();
     }
 
 private:
     core::Archivio &archivio() const { return m_archivio->folder().archivio(); }
+
+    // An editor opened on a declaration (on its module 1, module 2 on ST Erario) as apriPagina
+    // opens it, shown without waiting: the caller hides it before it goes.
+    std::unique_ptr<PageEditor> apriEditore(int prospetto, qint32 chiave)
+    {
+        for (const QString &tabella : {QStringLiteral("770STregioni"),
+                                       QStringLiteral("770SVcomuni"), QStringLiteral("770SY")})
+            testing::inserisciModuloRiparato(tabella, AlfaSecondoInvio, 1, {});
+        std::unique_ptr<PageEditor> editor = pages::creaEditore(archivio(), prospetto);
+        editor->setTag(titolo);
+        editor->setDidascalia(titolo);
+        editor->setChiave(chiave);
+        if (auto *moduli = qobject_cast<pages::ModuleEditor *>(editor.get()))
+            moduli->setModuliPagina({prospetto == core::columns::ProspettoSTErario ? 2 : 1}, 0);
+        editor->caricadati();
+        pages::confrontaTag(editor.get(), true);
+        platform::fitToScreen(editor.get());
+        editor->show();
+        editor->focusIniziale();
+        return editor;
+    }
 
     QVariant cella(const QString &column, qint32 key, int modulo) const
     {

@@ -498,7 +498,7 @@ private slots:
         QFETCH(QString, held);
         if (held.isEmpty())
             ui().expectMessage(
-                QStringLiteral("\"SY002001\": il testo incollato (20 caratteri) non "
+                QStringLiteral("\"rigo SY2 colonna 1\": il testo incollato (20 caratteri) non "
                                "entra nella casella, che ne contiene al massimo 16."));
         apri(AlfaSecondoInvio, 2, [&](PageEditor *form) {
             auto *input = form->findChild<pages::InputBox *>("txtInputSY2(1)");
@@ -619,8 +619,8 @@ private slots:
         QCOMPARE(!editor.findChild<QWidget *>("fraPiccolo")->isHidden(), piccolo);
         QCOMPARE(!editor.findChild<QWidget *>("SSC_Memorizza")->isHidden(), !piccolo);
         QVERIFY(editor.findChild<QWidget *>("SSC_ExitPiccolo")->isHidden());
-        QCOMPARE(editor.findChild<QWidget *>("fraPiccolo")->parentWidget()->objectName(),
-                 QStringLiteral("PicturePag1"));
+        // The compact set stands over both pages, not on the first one.
+        QCOMPARE(editor.findChild<QWidget *>("fraPiccolo")->parentWidget(), &editor);
         for (const char *page : {"Pag1", "Pag2"}) {
             const QString n = QString(page).right(1);
             auto *bar = editor.findChild<QScrollBar *>("VScrollPag" + n);

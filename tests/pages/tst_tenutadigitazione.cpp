@@ -7,6 +7,7 @@
 #include "lib/editore_prova.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
+#include "masterdata/maiuscole.h"
 #include "pages/common/apripagina.h"
 #include "pages/common/inputbox.h"
 #include "pages/common/paymentlineseditor.h"
@@ -569,7 +570,7 @@ private slots:
                                     .arg(held));
             QTest::keyClick(casella(form, nome), Qt::Key_V, Qt::ControlModifier);
             QVERIFY2(m_ui->messages.last().text.startsWith(
-                         '"' + casella(form, nome)->accessibleName() + '"'),
+                         '"' + masterdata::nomeCasella(casella(form, nome)) + '"'),
                      qPrintable(m_ui->messages.last().text));
             QCOMPARE(casella(form, nome)->text(), QString(held, 'A'));
             QTest::keyClick(casella(form, nome), Qt::Key_A, Qt::ControlModifier);

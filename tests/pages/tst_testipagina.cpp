@@ -95,7 +95,7 @@ private slots:
             QStringLiteral("La data inserita (%1) per il periodo di riferimento "
                            "non è valida.\r\n(01/01/2016 - 31/12/2016)");
         const QString data = QStringLiteral("La data inserita (%1) non è valida.\r\n"
-                                            "(deve essere > 01/01/2016)");
+                                            "(deve essere >= 01/01/2016)");
         QTest::newRow("period 12|2016") << "12|2016" << 1 << true << "";
         QTest::newRow("period 01|2016") << "01|2016" << 1 << true << "";
         QTest::newRow("period 01|2017") << "01|2017" << 1 << false << periodo.arg("01|2017");

@@ -86,26 +86,37 @@ private slots:
         QCOMPARE(m_bloccati, QStringList());
     }
 
-    void nothingSelectedDoesNothing_data()
+    // A command on the selection says that there is none, before any access code is asked.
+    void nothingSelectedIsTold_data()
     {
         QTest::addColumn<QString>("bottone");
-        QTest::addColumn<bool>("codice"); // asks for the access code first
-        for (const char *name : {"cmdInserisciSTErario", "cmdInserisciSX", "cmdInserisciSY"})
-            QTest::newRow(name) << QString::fromLatin1(name) << false;
-        QTest::newRow("SSC_Cancella770") << "SSC_Cancella770" << true;
-        QTest::newRow("SSC_Duplica770") << "SSC_Duplica770" << true;
+        for (const char *name :
+             {"cmdInserisciSTErario", "cmdInserisciSX", "cmdInserisciSY", "SSC_Cancella770",
+              "SSC_Duplica770", "SSC_Frontespizio", "SSC_ProspettoSV"})
+            QTest::newRow(name) << QString::fromLatin1(name);
     }
-    void nothingSelectedDoesNothing()
+    void nothingSelectedIsTold()
     {
         QFETCH(QString, bottone);
-        QFETCH(bool, codice);
-        if (codice)
-            m_ui->expectInput(testing::ProgramFolder::codiceAccesso);
+        m_ui->expectMessage("Nessun 770 selezionato: fare clic su una dichiarazione dell'elenco.");
         click(bottone);
-        QVERIFY(m_ui->messages.isEmpty());
+        QCOMPARE(m_ui->messages.size(), 1);
+        QCOMPARE(m_ui->messages.first().style, 64);
         QVERIFY(m_form->isVisible());
         QVERIFY(!control<QWidget>(m_form, "fraAttendi")->isVisible());
         QCOMPARE(valore("SELECT COUNT(*) FROM [770Testa]").toInt(), 12);
+    }
+
+    // A page without modules says so, and how to add one; no editor opens.
+    void aPageWithoutModulesIsTold()
+    {
+        seleziona(AlfaSecondoInvio);
+        QCOMPARE(control<QComboBox>(m_form, "cbModuli_SV")->currentText(),
+                 QStringLiteral("Nessun Modulo memorizzato!"));
+        m_ui->expectMessage("Prospetto SV: nessun modulo memorizzato. Per inserirne uno usare "
+                            "\"Ins.\".");
+        click("SSC_ProspettoSV");
+        QCOMPARE(m_ui->messages.size(), 1);
     }
 
     void aWrongCodeEndsBeforeTheSelection_data()
@@ -161,6 +172,36 @@ private slots:
         m_ui->expectMessage("Cancellazione non effettuata!");
         click("SSC_Cancella770");
         QVERIFY(valore("SELECT 1 FROM [770Testa] WHERE [Key770] = ?", {Sconto100}).isValid());
+    }
+
+    // No to either question: the declaration stays selected and listed, and a second
+    // "Cancella 770" asks again about it.
+    void aDeclinedDeletionKeepsTheSelection_data()
+    {
+        QTest::addColumn<int>("prima");
+        QTest::newRow("No to the first question") << int(vbNo);
+        QTest::newRow("No to the second question") << int(vbYes);
+    }
+    void aDeclinedDeletionKeepsTheSelection()
+    {
+        QFETCH(int, prima);
+        seleziona(AlfaSecondoInvio);
+        const QString nome = label("lb770");
+        for (int volta = 0; volta < 2; ++volta) {
+            m_ui->expectInput(testing::ProgramFolder::codiceAccesso);
+            m_ui->expectMessage("Vuoi CANCELLARE il 770 selezionato? (ALFA COSTRUZIONI SRL)",
+                                prima);
+            if (prima == vbYes)
+                m_ui->expectMessage("Vuoi VERAMENTE CANCELLARE", vbNo);
+            click("SSC_Cancella770");
+            QCOMPARE(control<QLineEdit>(m_form, "k770")->text(), QString::number(AlfaSecondoInvio));
+            QCOMPARE(label("lb770"), nome);
+            QCOMPARE(control<QComboBox>(m_form, "cbModuli_SX")->currentText(),
+                     QStringLiteral("Modulo nr. 1 di 1"));
+            QCOMPARE(righeElenco(), 12);
+        }
+        QVERIFY(
+            valore("SELECT 1 FROM [770Testa] WHERE [Key770] = ?", {AlfaSecondoInvio}).isValid());
     }
 
     // While the first question waits, another workstation files the declaration into a supply

@@ -370,8 +370,10 @@ private slots:
         if (seconda)
             m_ui->expectMessage(
                 "Vuoi VERAMENTE CANCELLARE il 770 selezionato? (ALFA COSTRUZIONI SRL)", seconda);
-        QVERIFY(declaration::cancella770(archivio(), AlfaSecondoInvio,
-                                         declaration::Domande{platform::chiedi}));
+        QCOMPARE(declaration::cancella770(archivio(), AlfaSecondoInvio,
+                                          declaration::Domande{platform::chiedi}),
+                 cancellata ? declaration::Cancellazione::Fatta
+                            : declaration::Cancellazione::Annullata);
         for (const auto &message : std::as_const(m_ui->messages))
             QCOMPARE(message.style, 292);
         QCOMPARE(contenuto(AlfaSecondoInvio).isEmpty(), cancellata);
@@ -395,7 +397,8 @@ private slots:
         m_ui->expectMessage("Vuoi CANCELLARE", platform::vbYes);
         m_ui->expectMessage("Vuoi VERAMENTE", platform::vbYes);
         m_ui->expectMessage("Impossibile cancellare un 770 già elaborato!");
-        QVERIFY(declaration::cancella770(archivio(), key, declaration::Domande{platform::chiedi}));
+        QCOMPARE(declaration::cancella770(archivio(), key, declaration::Domande{platform::chiedi}),
+                 declaration::Cancellazione::Annullata);
         QCOMPARE(m_ui->messages.last().style, 64);
         QCOMPARE(contenuto(key), prima);
     }
@@ -407,8 +410,9 @@ private slots:
         m_ui->expectMessage("Vuoi CANCELLARE", platform::vbYes);
         m_ui->expectMessage("Vuoi VERAMENTE", platform::vbYes);
         m_ui->expectMessage("Errore nr. ");
-        QVERIFY(!declaration::cancella770(archivio(), AlfaSecondoInvio,
-                                          declaration::Domande{platform::chiedi}));
+        QCOMPARE(declaration::cancella770(archivio(), AlfaSecondoInvio,
+                                          declaration::Domande{platform::chiedi}),
+                 declaration::Cancellazione::Fallita);
         QCOMPARE(m_ui->messages.last().style, 0);
         QCOMPARE(contenuto(AlfaSecondoInvio), prima);
     }

@@ -30,6 +30,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QAccessible>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -154,6 +155,25 @@ private slots:
         QCOMPARE(cbStampa->currentIndex(), 0);
         QVERIFY(!control<QWidget>("fraAttendi")->isVisible());
         QVERIFY(!control<QLineEdit>("k770")->isVisible());
+    }
+
+    // A screen reader names each list and button of a page's row by the page, not by the frame
+    // around them all.
+    void aScreenReaderNamesEachRowsControls()
+    {
+        auto detto = [this](const char *name) {
+            return QAccessible::queryAccessibleInterface(control<QWidget>(name))
+                ->text(QAccessible::Name);
+        };
+        for (const char *prospetto : {"ST Erario", "ST Regioni", "SV", "SX", "SY"}) {
+            const QString nome = QString::fromLatin1(prospetto);
+            const QString compatto = QString(nome).remove(' ');
+            QCOMPARE(detto(qPrintable("cbModuli_" + compatto)), "Moduli del Prospetto " + nome);
+            QCOMPARE(detto(qPrintable("cmdInserisci" + compatto)), "Ins. Prospetto " + nome);
+        }
+        QCOMPARE(detto("cmdStampa(4)"), QStringLiteral("Sta. Prospetto SY"));
+        QCOMPARE(detto("txtSearch"), QStringLiteral("Ricerca 770"));
+        QCOMPARE(detto("cmdUnder"), QStringLiteral("Riduci a icona"));
     }
 
     void wholeColumnsOnASmallScreen()

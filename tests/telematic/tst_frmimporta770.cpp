@@ -14,6 +14,7 @@
 #include "telematic/telematico.h"
 #include "platform/qt_ui.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -87,6 +88,20 @@ private slots:
         QVERIFY2(m_ui->allConsumed(), qPrintable(m_ui->pendingDescription()));
         QCOMPARE(m_bloccati, QStringList());
         m_ui.reset();
+    }
+
+    // Each path is named by the label over it, and each browse button by what it browses for.
+    void aScreenReaderSaysTheLabels()
+    {
+        auto detto = [this](const char *name) {
+            return QAccessible::queryAccessibleInterface(m_form->findChild<QWidget *>(name))
+                ->text(QAccessible::Name);
+        };
+        QCOMPARE(detto("txtPath770"), QStringLiteral("File da importare"));
+        QCOMPARE(detto("txtPath770Prec"), QStringLiteral("Percorso archivi 770 anno precedente"));
+        QCOMPARE(detto("cmdPathFile"), QStringLiteral("Sfoglia: file da importare"));
+        QCOMPARE(detto("cmdPath770Prec"),
+                 QStringLiteral("Sfoglia: percorso archivi 770 anno precedente"));
     }
 
     // A whole file: the count of records, the readers, the tidying and the closing message.

@@ -17,18 +17,18 @@ void eliminaTabelle770(core::Archivio &archivio, qint32 key)
                    {key});
 }
 
-bool cancella770(core::Archivio &archivio, qint32 key, const Domande &domande)
+Cancellazione cancella770(core::Archivio &archivio, qint32 key, const Domande &domande)
 {
     try {
         const QString nome = denominazione770(archivio, key, false);
         const int stile = platform::vbYesNo + platform::vbQuestion + platform::vbDefaultButton2;
         if (domande.chiedi(QStringLiteral("Vuoi CANCELLARE il 770 selezionato? (") + nome + ')',
                            stile) != platform::vbYes)
-            return true;
+            return Cancellazione::Annullata;
         if (domande.chiedi(QStringLiteral("Vuoi VERAMENTE CANCELLARE il 770 selezionato? (") +
                                nome + ')',
                            stile) != platform::vbYes)
-            return true;
+            return Cancellazione::Annullata;
         bool eliminata = false;
         {
             // While the questions waited, another workstation may have filed the declaration
@@ -40,12 +40,13 @@ bool cancella770(core::Archivio &archivio, qint32 key, const Domande &domande)
                 eliminata = true;
             }
         }
-        if (!eliminata)
-            domande.avvisa(checks::testoGiaElaborato, platform::vbInformation);
-        return true;
+        if (eliminata)
+            return Cancellazione::Fatta;
+        domande.avvisa(checks::testoGiaElaborato, platform::vbInformation);
+        return Cancellazione::Annullata;
     } catch (const std::exception &error) {
         domande.avvisa(core::errors::testoErrore(error));
-        return false;
+        return Cancellazione::Fallita;
     }
 }
 

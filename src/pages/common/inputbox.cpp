@@ -177,9 +177,9 @@ InputBox::InputBox(const PageBox &voce, QWidget *parent)
     if (m_regola.genere != declaration::regole::Genere::Libero)
         masterdata::applicaRegola(this, m_regola);
     setObjectName(voce.name());
-    // The cell's code names the box in messages, as the import's messages name cells.
+    // Messages name a cell as the import's messages do ("rigo SV2 colonna 2").
     if (!voce.column.isEmpty())
-        setAccessibleName(voce.column);
+        setProperty(masterdata::nomeNeiMessaggi, declaration::regole::nomeCella(voce.column));
     setAlignment(voce.alignment() | Qt::AlignVCenter);
     setFrame(false);
     coloraFocus(this, false);
@@ -795,6 +795,14 @@ QWidget *creaCasella(const PageBox &voce, QWidget *parent)
         break;
     }
     control->setGeometry(pixelRect(voce.rect));
+    // A screen reader says the words the printed page shows for the box; a picker's date box and
+    // its tick say them both.
+    const QString nome = nomeAccessibile(voce);
+    if (auto *picker = qobject_cast<DatePicker *>(control)) {
+        picker->campoData()->setAccessibleName(nome);
+        picker->spunta()->setAccessibleName(nome + QStringLiteral(": data presente"));
+    }
+    control->setAccessibleName(nome);
     return control;
 }
 

@@ -28,22 +28,28 @@ ModuleEditor::ModuleEditor(core::Archivio &archivio, const EditorSetup &setup, Q
     m.chkCancella->setObjectName(QStringLiteral("chkCancella"));
     m.chkCancella->setGeometry(pixelRect({colonnaDestra + 180, 3135, 1200, 285}));
     m.cmdRwdPiccolo = pulsante(c.fraPiccolo, QStringLiteral("cmdRwdPiccolo"),
-                               QStringLiteral("\u25C0"), {120, 840, 900, 345});
+                               QStringLiteral("\u25C0"), {0, 0, 600, 405});
     m.cmdFwdPiccolo = pulsante(c.fraPiccolo, QStringLiteral("cmdFwdPiccolo"),
-                               QStringLiteral("\u25B6"), {1080, 840, 900, 345});
-    c.SSC_ExitPiccolo->setGeometry(pixelRect({2040, 840, 1260, 345}));
-    // The right-hand column lies outside the compact window: none of it peeks in.
-    if (core::schermoPiccolo()) {
-        m.Frame2->hide();
-        m.chkCancella->hide();
-    }
-
-    setTabOrder(c.SSC_MemorizzaPiccolo, m.cmdRwdPiccolo);
-    setTabOrder(m.cmdRwdPiccolo, m.cmdFwdPiccolo);
+                               QStringLiteral("\u25B6"), {0, 0, 600, 405});
+    // The arrows show no word: their tips and their names for a screen reader give it.
+    m.cmdRwdPiccolo->setToolTip(QStringLiteral("Indietro"));
+    m.cmdRwdPiccolo->setAccessibleName(QStringLiteral("Indietro"));
+    m.cmdFwdPiccolo->setToolTip(QStringLiteral("Avanti"));
+    m.cmdFwdPiccolo->setAccessibleName(QStringLiteral("Avanti"));
     setTabOrder(c.SSC_Memorizza, m.cmdFdw);
     setTabOrder(m.cmdFdw, m.cmdRwd);
-    setTabOrder(m.cmdRwd, m.chkCancella);
-    setTabOrder(m.chkCancella, c.SSC_Exit);
+    if (core::schermoPiccolo()) {
+        // The right-hand column lies outside the compact window: the delete box joins the
+        // compact set, so that a module can be deleted on a small screen too.
+        m.Frame2->hide();
+        disponiCompatto({c.SSC_MemorizzaPiccolo, m.cmdRwdPiccolo, m.cmdFwdPiccolo, m.chkCancella,
+                         c.SSC_ExitPiccolo, c.cmdUnder0});
+    } else {
+        setTabOrder(m.cmdRwd, m.chkCancella);
+        setTabOrder(m.chkCancella, c.SSC_Exit);
+        disponiCompatto({c.SSC_MemorizzaPiccolo, m.cmdRwdPiccolo, m.cmdFwdPiccolo,
+                         c.SSC_ExitPiccolo, c.cmdUnder0});
+    }
 
     connect(m.chkCancella, &QCheckBox::stateChanged, this, [this] { chkCancella_Click(); });
     connect(m.cmdFdw, &QPushButton::clicked, this,

@@ -7,6 +7,19 @@ QString PageBox::name() const
     return index < 0 ? array : array + '(' + QString::number(index) + ')';
 }
 
+QString nomeAccessibile(const PageBox &voce)
+{
+    if (!voce.etichetta.isEmpty())
+        return voce.etichetta;
+    return voce.column.isEmpty() ? voce.name() : declaration::regole::nomeCella(voce.column);
+}
+
+QString etichettaCella(const QString &intestazione, const QString &codice)
+{
+    const QString cella = declaration::regole::nomeCella(codice);
+    return intestazione.isEmpty() ? cella : intestazione + QStringLiteral(", ") + cella;
+}
+
 Qt::Alignment PageBox::alignment() const
 {
     if (align)

@@ -61,6 +61,9 @@ struct PageBox
     // The rule its text keeps (the catalogue's, for a box whose text is not a cell's value by its
     // code alone: the front page's). Libero: the catalogue's rule of `column`, else the kind's.
     declaration::regole::Regola regola{};
+    // What a screen reader says for the box: the words the printed page shows for it, its
+    // heading and its line ("Importo versato, rigo ST2 colonna 7"). Empty: the cell's name.
+    QString etichetta{};
 
     // The control's object name: "array(index)", or the array name alone.
     QString name() const;
@@ -113,6 +116,12 @@ struct PageDescription
     PageDrawing drawing{};
     QList<PageBox> boxes{};
 };
+
+// A box's name as a screen reader says it: its `etichetta`, else its cell as messages name it
+// ("rigo SV2 colonna 2"), else its control's name.
+QString nomeAccessibile(const PageBox &voce);
+// The words of a box of a prospetto line: its printed heading and its cell as messages name it.
+QString etichettaCella(const QString &intestazione, const QString &codice);
 
 // The rule a box's text keeps: its own, else the catalogue's for its cell, else its kind's. A box
 // the program fills, a mark, a date and a period (its mask) keep none (Libero).

@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "core/globals.h"
 #include "core/values.h"
+#include "declaration/checks/regolecaselle.h"
 #include "declaration/checks/statodichiarazione.h"
 #include "declaration/storage/archiviopagine.h"
 #include "pages/common/inputbox.h"
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -120,6 +122,11 @@ void PageEditor::costruisci()
         c.tabs->setObjectName(QStringLiteral("SSTab1"));
         c.tabs->setGeometry(pixelRect({0, 0, colonnaDestra - 30, altezzaFinestra}));
         connect(c.tabs, &QTabWidget::currentChanged, this, &PageEditor::barreNellaFinestra);
+        c.area = c.tabs;
+    } else {
+        contenitore = c.area = new QWidget(this);
+        c.area->setObjectName(QStringLiteral("areaPagina"));
+        c.area->setGeometry(pixelRect({0, 0, 15090 + 255, altezzaFinestra}));
     }
     QList<QWidget *> ordine; // the tab order: compact set, boxes, right-hand column
     QList<const PageBox *> caselle;
@@ -167,30 +174,34 @@ void PageEditor::costruisci()
         c.infoLabels << info;
     }
 
-    // The compact set lies on the (first) page, at its top right-hand corner.
-    c.fraPiccolo = new QFrame(c.pictures.first());
+    // The compact set is a row over the page, in the window: it neither scrolls away with the
+    // page nor stays behind on one tab, so that its buttons are always at hand.
+    c.fraPiccolo = new QFrame(this);
     c.fraPiccolo->setObjectName(QStringLiteral("fraPiccolo"));
-    c.fraPiccolo->setFrameShape(QFrame::Box);
+    c.fraPiccolo->setFrameShape(QFrame::StyledPanel);
     c.fraPiccolo->setAutoFillBackground(true);
-    c.fraPiccolo->setGeometry(pixelRect({11595, 0, 3390, 1275}));
+    auto *riga = new QHBoxLayout(c.fraPiccolo);
+    riga->setContentsMargins(4, 2, 4, 2);
     c.SSC_MemorizzaPiccolo = pulsante(c.fraPiccolo, QStringLiteral("SSC_MemorizzaPiccolo"),
-                                      QStringLiteral("Rientra"), {120, 90, 2745, 615});
+                                      QStringLiteral("Rientra"), {0, 0, 1500, 405});
     c.cmdUnder0 = pulsante(c.fraPiccolo, QStringLiteral("cmdUnder(0)"), QStringLiteral("-"),
-                           {2985, 90, 315, 315});
+                           {0, 0, 405, 405});
     c.SSC_ExitPiccolo = pulsante(c.fraPiccolo, QStringLiteral("SSC_ExitPiccolo"),
-                                 QStringLiteral("Rientra"), TwipsRect{1995, 840, 1305, 345});
-    ordine << c.cmdUnder0 << c.SSC_MemorizzaPiccolo << c.SSC_ExitPiccolo;
+                                 QStringLiteral("Rientra"), TwipsRect{0, 0, 1305, 405});
+    c.cmdUnder0->setMaximumWidth(pixels(600)); // a "-", not a button as wide as the others
+    ordine << c.SSC_MemorizzaPiccolo << c.SSC_ExitPiccolo << c.cmdUnder0;
 
     std::stable_sort(caselle.begin(), caselle.end(),
                      [](const PageBox *a, const PageBox *b) { return a->tab < b->tab; });
     for (const PageBox *voce : caselle) {
+        // A picker stands in the chain whole, its date box with it: Tab enters it through its
+        // focus proxy, the date box. Were the date box alone moved, the picker left behind would
+        // still be found by Tab where it was made, and lead back to its date. The chain moves
+        // no widget that takes no focus: the picker takes it, for its date box.
         QWidget *box = findChild<QWidget *>(voce->name());
-        // A picker is entered on its date: the chain names the part, since a widget with a focus
-        // proxy is passed over by Tab.
-        if (auto *picker = qobject_cast<DatePicker *>(box))
-            ordine << picker->campoData();
-        else
-            ordine << box;
+        if (qobject_cast<DatePicker *>(box))
+            box->setFocusPolicy(Qt::StrongFocus);
+        ordine << box;
         // The focus opens on the first box that takes typing.
         if (!m_primaCasella && voce->kind != BoxKind::DisplayOnly && !voce->computed)
             m_primaCasella = ordine.last();
@@ -206,15 +217,36 @@ void PageEditor::costruisci()
 
     for (int i = 1; i < ordine.size(); ++i)
         setTabOrder(ordine.at(i - 1), ordine.at(i));
+    disponiCompatto({c.SSC_MemorizzaPiccolo, c.SSC_ExitPiccolo, c.cmdUnder0});
 
     connect(c.SSC_Memorizza, &QPushButton::clicked, this, [this] { memorizzaClick(); });
     connect(c.SSC_MemorizzaPiccolo, &QPushButton::clicked, this, [this] { memorizzaClick(); });
     connect(c.SSC_Exit, &QPushButton::clicked, this, [this] { esci(true, true); });
     connect(c.SSC_ExitPiccolo, &QPushButton::clicked, this, [this] { esci(false, true); });
+    // A "-" says nothing to a screen reader: the buttons are named by what they do.
+    for (QPushButton *riduci : {c.cmdUnder0, c.cmdUnder1})
+        riduci->setAccessibleName(QStringLiteral("Riduci a icona"));
     connect(c.cmdUnder0, &QPushButton::clicked, this, &QWidget::showMinimized);
     connect(c.cmdUnder1, &QPushButton::clicked, this, &QWidget::showMinimized);
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget *, QWidget *now) { assicuraVisibile(now); });
+}
+
+void PageEditor::disponiCompatto(const QList<QWidget *> &controlli)
+{
+    auto *riga = static_cast<QHBoxLayout *>(c.fraPiccolo->layout());
+    while (QLayoutItem *voce = riga->takeAt(0))
+        delete voce;
+    // At the right, where the design puts the set.
+    riga->addStretch(1);
+    for (QWidget *control : controlli) {
+        // The buttons keep the heights of their row; their widths grow with their captions.
+        control->setMinimumWidth(control->width());
+        riga->addWidget(control);
+    }
+    for (qsizetype i = 1; i < controlli.size(); ++i)
+        setTabOrder(controlli.at(i - 1), controlli.at(i));
+    disponiArea();
 }
 
 void PageEditor::layoutCompatto()
@@ -227,6 +259,19 @@ void PageEditor::layoutCompatto()
     c.cmdUnder1->setVisible(!piccolo);
     c.SSC_ExitPiccolo->setVisible(m_setup.exitButtons);
     setFixedWidth(pixels(piccolo ? m_setup.compactWidth : m_setup.normalWidth));
+    disponiArea();
+}
+
+void PageEditor::disponiArea()
+{
+    // The page starts under the compact set, so that the set covers no box.
+    const int sotto = c.fraPiccolo->isHidden() ? 0 : c.fraPiccolo->sizeHint().height();
+    const int progettata = pixels(c.tabs ? m_setup.normalWidth - 1515 : 15090 + 255);
+    const int larghezza = qMin(progettata, width());
+    c.fraPiccolo->setGeometry(0, 0, larghezza, sotto);
+    c.fraPiccolo->raise();
+    c.area->setGeometry(0, sotto, larghezza, qMax(1, height() - sotto));
+    barreNellaFinestra();
 }
 
 void PageEditor::scorri(int pagina, int valore)
@@ -369,7 +414,7 @@ void PageEditor::completaRiga(QVariantMap &, const PageModel &) const {}
 
 QString PageEditor::descrizioneColonna(const QString &column) const
 {
-    return column;
+    return declaration::regole::nomeCella(column);
 }
 
 QStringList PageEditor::colonneTesto(const PageBox &voce) const
@@ -689,9 +734,8 @@ void PageEditor::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     // A window smaller than designed (a small screen) keeps its scroll bars and its right-hand
     // buttons inside it: the page scrolls within what is left.
-    const int alto = height();
-    if (c.tabs)
-        c.tabs->resize(qMin(pixels(m_setup.normalWidth - 1515), width()), alto);
+    disponiArea();
+    const int alto = c.area->height();
     // On a tabbed editor the bars lie on the pages, under the row of tabs.
     const int sottoTabs = c.tabs ? c.tabs->tabBar()->sizeHint().height() + 4 : 0;
     for (QScrollBar *bar : c.scrollBars) {
@@ -705,9 +749,7 @@ void PageEditor::resizeEvent(QResizeEvent *event)
     const int barra = c.scrollBars.isEmpty() ? 0 : c.scrollBars.first()->width();
     for (QObject *child : children()) {
         auto *control = qobject_cast<QWidget *>(child);
-        if (!control || control->isWindow() || control == c.tabs ||
-            c.frames.contains(qobject_cast<QFrame *>(control)) ||
-            c.scrollBars.contains(qobject_cast<QScrollBar *>(control)))
+        if (!control || control->isWindow() || control == c.area || control == c.fraPiccolo)
             continue;
         if (!control->property("posProgettata").isValid())
             control->setProperty("posProgettata", control->pos());
@@ -715,7 +757,7 @@ void PageEditor::resizeEvent(QResizeEvent *event)
         int x = progettata.x();
         if (x + control->width() > width())
             x = qMax(0, width() - barra - 2 - control->width());
-        const int y = qMax(0, qMin(progettata.y(), alto - control->height() - 4));
+        const int y = qMax(0, qMin(progettata.y(), height() - control->height() - 4));
         control->move(x, y);
     }
 }

@@ -173,6 +173,9 @@ protected:
         QList<QScrollBar *> scrollBars; // VScroll1 (VScrollPag1, VScrollPag2)
         QList<QLabel *> infoLabels;     // lbInfo (lbInfoP1, lbInfoP2)
         QTabWidget *tabs = nullptr;     // SSTab1 on a two-page editor
+        // Where the page lies in the window: the tabs, or the frame with its scroll bar. In the
+        // compact layout it starts under the compact set.
+        QWidget *area = nullptr;
         QPushButton *SSC_Memorizza = nullptr;
         QPushButton *SSC_Exit = nullptr;
         QFrame *fraPiccolo = nullptr;
@@ -185,6 +188,9 @@ protected:
     // A button in the design's bold face.
     QPushButton *pulsante(QWidget *parent, const QString &name, const QString &caption,
                           const TwipsRect &rect);
+    // Lays the compact set out as one row, left to right in the order given, which is also its
+    // order for Tab, before the page's boxes.
+    void disponiCompatto(const QList<QWidget *> &controlli);
 
 private:
     void costruisci();
@@ -192,6 +198,8 @@ private:
     // The control of the box at `i` of caselle().
     QWidget *controlloCasella(qsizetype i) const;
     void layoutCompatto();
+    // The page area under the compact set (compact layout) or at the window's top.
+    void disponiArea();
     void scorri(int pagina, int valore);
     // Keeps each scroll bar whole inside a window narrower than designed.
     void barreNellaFinestra();

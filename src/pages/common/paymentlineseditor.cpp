@@ -57,14 +57,16 @@ void avviso(const QString &text)
 
 } // namespace
 
+// The printed labels of the header line's two boxes (columns 1 and 2).
+const QString codiceFiscaleTestata =
+    QStringLiteral("Codice fiscale del sostituto (operazioni straordinarie e successioni)");
+const QString eventiTestata = QStringLiteral("Eventi eccezionali");
+
 void disegnaTestata(PageDrawing &drawing, const QString &rigo)
 {
     drawing.text({600, 3555, 1000, 315}, rigo, 10, true);
-    drawing.text({1500, 3480, 6100, 465},
-                 QStringLiteral("Codice fiscale del sostituto (operazioni straordinarie e "
-                                "successioni)"),
-                 7);
-    drawing.text({11200, 3555, 2150, 315}, QStringLiteral("Eventi eccezionali"), 7);
+    drawing.text({1500, 3480, 6100, 465}, codiceFiscaleTestata, 7);
+    drawing.text({11200, 3555, 2150, 315}, eventiTestata, 7);
 }
 
 PageDescription paginaRighe(const PaymentLinesDescription &d)
@@ -81,9 +83,13 @@ PageDescription paginaRighe(const PaymentLinesDescription &d)
         top += 450;
     }
     disegno.text({margineSinistro, top, larghezza, 400}, d.sectionTitle, 9, true, Qt::AlignCenter);
-    page.boxes << d.headerBoxes;
-    for (const PageBox &box : d.headerBoxes)
+    for (PageBox box : d.headerBoxes) {
+        if (box.etichetta.isEmpty())
+            box.etichetta = etichettaCella(box.index == 1 ? codiceFiscaleTestata : eventiTestata,
+                                           core::columns::cell(d.cellPrefix, 1, box.index));
+        page.boxes << box;
         disegno.field(box.rect);
+    }
     if (d.lines.isEmpty())
         return page;
 
@@ -117,7 +123,9 @@ PageDescription paginaRighe(const PaymentLinesDescription &d)
                         .align = c.align,
                         .encoding = c.encoding,
                         .checkPaymentDate = c.kind == BoxKind::Date,
-                        .massimo = c.encoding == CellEncoding::Integer ? c.massimo : 0};
+                        .massimo = c.encoding == CellEncoding::Integer ? c.massimo : 0,
+                        .etichetta = etichettaCella(
+                            c.heading, core::columns::cell(d.cellPrefix, l.line, c.column))};
             page.boxes << box;
             disegno.field(box.rect);
             disegno.columnNumber(box.rect, c.column);

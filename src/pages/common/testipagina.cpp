@@ -67,7 +67,7 @@ bool controllaDataRiferimento(const QString &testo, int modo)
         return false;
     if (!declaration::checks::dataVersamentoAmmessa(*data)) {
         platform::msgBox(QStringLiteral("La data inserita (") + testo +
-                             QStringLiteral(") non è valida.\r\n(deve essere > ") +
+                             QStringLiteral(") non è valida.\r\n(deve essere >= ") +
                              core::values::shortDate(primo) + ')',
                          platform::vbExclamation);
         return false;

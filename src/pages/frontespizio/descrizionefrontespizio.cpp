@@ -245,6 +245,40 @@ void disegna(PageDescription &page)
         d.field(voce.rect);
 }
 
+// What a screen reader says for each box and picker: the label the page prints for it; where
+// the same label stands twice, with the part of the page (the legal representative's); the rows
+// of the auditors with their number.
+void nomina(PageDescription &page)
+{
+    const auto testo = [](const Etichetta &e) { return QString::fromUtf8(e.testo).simplified(); };
+    for (PageBox &voce : page.boxes) {
+        const bool selettore = voce.array != Array;
+        for (const Etichetta &e : etichette)
+            if (selettore ? e.selettore && *e.selettore == voce.array
+                          : !e.selettore && e.box == voce.index)
+                voce.etichetta = testo(e);
+        const int n = voce.index;
+        if (!selettore && (n == 8 || n == 22))
+            voce.etichetta = QStringLiteral("Sesso F");
+        if (!selettore && n >= 31 && n <= 34)
+            voce.etichetta = QStringLiteral("Prospetti compilati: ") + voce.etichetta;
+        if (!selettore && n >= 42 && n <= 56) {
+            const QString riga = QStringLiteral(", riga %1").arg((n - 42) / 3 + 1);
+            static const QString parti[] = {
+                QStringLiteral("Soggetto incaricato del controllo contabile"),
+                QStringLiteral("Codice fiscale del soggetto incaricato del controllo contabile"),
+                QStringLiteral("Firma del soggetto incaricato del controllo contabile")};
+            voce.etichetta = parti[(n - 42) % 3] + riga;
+        }
+        const bool rappresentante = selettore ? voce.array == DataFallimento ||
+                                                    voce.array == DataCarica ||
+                                                    voce.array == DataNascitaRappresentante
+                                              : n >= 17 && n <= 30;
+        if (rappresentante)
+            voce.etichetta += QStringLiteral(" (rappresentante firmatario)");
+    }
+}
+
 PageDescription costruisci()
 {
     PageDescription page;
@@ -277,6 +311,7 @@ PageDescription costruisci()
         voce.tab = s.tab;
         page.boxes << voce;
     }
+    nomina(page);
     disegna(page);
     return page;
 }

@@ -8,6 +8,7 @@
 #include "declaration/supply/fornitura.h"
 #include "masterdata/comuni.h"
 #include "masterdata/interfaccia.h"
+#include "masterdata/maiuscole.h"
 #include "pages/common/inputbox.h"
 #include "pages/common/routinepagina.h"
 #include "pages/frontespizio/descrizionefrontespizio.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 
 namespace pages::frontespizio {
 namespace {
@@ -72,12 +74,27 @@ frmPagFrontespizio::frmPagFrontespizio(core::Archivio &archivio, QWidget *parent
         });
     }
     // A message names a box as the save's checks do: "Casella 3 (Cognome)".
-    for (const Voce &voce : mappa())
-        if (auto *box = qobject_cast<QLineEdit *>(controllo(voce.casella));
-            box && box->accessibleName().isEmpty() && voce.salva != Salva::Nulla)
-            box->setAccessibleName(descrizioneColonna(voce.colonna));
+    nominaCaselle();
     connect(m_cmdRicCom, &QPushButton::clicked, this,
             [this] { core::errors::eseguiMostrando([this] { cmdRicCom_Click(); }); });
+}
+
+void frmPagFrontespizio::nominaCaselle()
+{
+    // Box 3 is the surname of a person, the name of any other declarant: the column its save
+    // stores names it.
+    const bool persona = m_tipoDit.trimmed().toUpper() == QLatin1String("P");
+    QSet<QString> nominate;
+    for (const Voce &voce : mappa()) {
+        if (voce.salva == Salva::Nulla || nominate.contains(voce.casella) ||
+            (voce.soggetto == Soggetto::Persona && !persona) ||
+            (voce.soggetto == Soggetto::Societa && persona))
+            continue;
+        if (auto *box = qobject_cast<QLineEdit *>(controllo(voce.casella))) {
+            box->setProperty(masterdata::nomeNeiMessaggi, descrizioneColonna(voce.colonna));
+            nominate.insert(voce.casella);
+        }
+    }
 }
 
 QString frmPagFrontespizio::testoCasella(int numero) const
@@ -108,6 +125,7 @@ void frmPagFrontespizio::caricadati()
         return; // an empty page; the caption stays as the frame set it
     setDidascalia(tag() + didascaliaCaricata());
     m_tipoDit = riga->value(QStringLiteral("Tipodit")).toString();
+    nominaCaselle();
     pages::PageModel page = modello();
     mostraRiga(*riga, page);
     mostraModello(page);

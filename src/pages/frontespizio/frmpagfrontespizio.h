@@ -38,6 +38,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // How messages name each box: by the column its save stores for this declarant.
+    void nominaCaselle();
     QString testoCasella(int numero) const;
     void impostaCasella(int numero, const QString &text);
 

@@ -36,6 +36,50 @@ const Casella kCaselle[] = {
 };
 // clang-format on
 
+// The printed headings of the columns, and the descriptions of the lines, that name the boxes.
+const QString versamentiInEccesso = QStringLiteral("Versamenti in eccesso (prospetti ST e SV)");
+const QString creditoPrecedente = QStringLiteral("Credito dell'anno precedente");
+const QString totaleCrediti = QStringLiteral("Totale crediti (SX1 col. 1, 2 e 3)");
+const QString daDetrarre = QStringLiteral("Importo da detrarre");
+const QString inCompensazione = QStringLiteral("Credito riportato in compensazione");
+const QString aRimborso = QStringLiteral("Credito di cui si chiede il rimborso");
+const QString crediti = QStringLiteral("Crediti");
+const QString credito = QStringLiteral("Credito");
+const QString compensazioneSX32 =
+    QStringLiteral("Credito riportato in compensazione (SX4 col. 6) nella colonna 2");
+const QString versamenti = QStringLiteral("Versamenti");
+
+// What the page prints for a box: its column's heading, else its line's description.
+QString intestazione(int linea, int colonna)
+{
+    switch (linea) {
+    case 1:
+        return colonna == 3 ? versamentiInEccesso : crediti;
+    case 4:
+        switch (colonna) {
+        case 2:
+            return creditoPrecedente;
+        case 3:
+            return totaleCrediti;
+        case 4:
+            return daDetrarre;
+        case 6:
+            return inCompensazione;
+        case 7:
+            return aRimborso;
+        default:
+            return credito;
+        }
+    case 32:
+    case 33:
+        return compensazioneSX32;
+    case 47:
+        return versamenti;
+    default:
+        return QString();
+    }
+}
+
 TwipsRect rettangolo(const Casella &c)
 {
     return {c.left, c.top, c.width, altezzaCasella};
@@ -90,22 +134,21 @@ PageDrawing disegno()
                                        "ST e SV"));
 
     // SX1.
-    intestazioneColonna(d, 1, 3, QStringLiteral("Versamenti in eccesso (prospetti ST e SV)"));
-    rigo(d, 4245, QStringLiteral("SX1"), QStringLiteral("Crediti"));
+    intestazioneColonna(d, 1, 3, versamentiInEccesso);
+    rigo(d, 4245, QStringLiteral("SX1"), crediti);
     rigo(d, 5130, QString(), QString());
     d.hline(300, 14700, 5760);
 
     // SX4.
-    intestazioneColonna(d, 4, 2, QStringLiteral("Credito dell'anno precedente"));
-    intestazioneColonna(d, 4, 3, QStringLiteral("Totale crediti (SX1 col. 1, 2 e 3)"));
-    intestazioneColonna(d, 4, 4, QStringLiteral("Importo da detrarre"));
-    intestazioneColonna(d, 4, 6, QStringLiteral("Credito riportato in compensazione"));
-    intestazioneColonna(d, 4, 7, QStringLiteral("Credito di cui si chiede il rimborso"));
-    rigo(d, 6900, QStringLiteral("SX4"), QStringLiteral("Credito"), 3300);
+    intestazioneColonna(d, 4, 2, creditoPrecedente);
+    intestazioneColonna(d, 4, 3, totaleCrediti);
+    intestazioneColonna(d, 4, 4, daDetrarre);
+    intestazioneColonna(d, 4, 6, inCompensazione);
+    intestazioneColonna(d, 4, 7, aRimborso);
+    rigo(d, 6900, QStringLiteral("SX4"), credito, 3300);
 
     // SX32 and SX33.
-    rigo(d, 7575, QStringLiteral("SX32"),
-         QStringLiteral("Credito riportato in compensazione (SX4 col. 6) nella colonna 2"), 9000);
+    rigo(d, 7575, QStringLiteral("SX32"), compensazioneSX32, 9000);
     rigo(d, 7890, QStringLiteral("SX33"), QString());
     d.hline(300, 14700, 8400);
 
@@ -121,7 +164,7 @@ PageDrawing disegno()
     }
     d.hline(300, 14700, 12900);
 
-    intestazioneSezione(d, 16500, QStringLiteral("Versamenti"));
+    intestazioneSezione(d, 16500, versamenti);
     rigo(d, 17835, QStringLiteral("SX47"), QString());
     d.hline(300, 14700, 19050);
 
@@ -156,6 +199,7 @@ pages::PageDescription descrizione()
         box.rect = rettangolo(c);
         box.kind = BoxKind::Amount;
         box.column = core::columns::cell(QStringLiteral("SX"), c.linea, c.colonna);
+        box.etichetta = pages::etichettaCella(intestazione(c.linea, c.colonna), box.column);
         box.tab = tab++;
         // The total and the credit that the check writes (SX4 columns 3, 6, 7; SX32 column 2).
         box.computed = (c.linea == 4 && (c.colonna == 3 || c.colonna == 6 || c.colonna == 7)) ||

@@ -47,6 +47,7 @@ PageBox casella(int line, const Colonna &c, int top)
                 .tab = line * 100 + c.column * 2,
                 .keyRules = c.kind == BoxKind::Number,
                 .focusColour = line <= 10};
+    box.etichetta = etichettaCella(QString::fromUtf8(c.heading), box.column);
     return box;
 }
 
@@ -144,24 +145,25 @@ PageDescription pagina1()
            8);
 
     etichetta(d, 1, 3540);
-    d.text({1500, 3300, 6000, 700},
-           QStringLiteral("Codice fiscale del sostituto d'imposta (operazioni straordinarie e "
-                          "successioni)"),
-           7);
-    d.text({11100, 3540, 2300, altezza}, QStringLiteral("Eventi eccezionali"), 7, false,
-           Qt::AlignRight | Qt::AlignVCenter);
+    const QString codiceFiscale = QStringLiteral(
+        "Codice fiscale del sostituto d'imposta (operazioni straordinarie e successioni)");
+    const QString eventi = QStringLiteral("Eventi eccezionali");
+    d.text({1500, 3300, 6000, 700}, codiceFiscale, 7);
+    d.text({11100, 3540, 2300, altezza}, eventi, 7, false, Qt::AlignRight | Qt::AlignVCenter);
     aggiungi(page, PageBox{.array = testoInput(1),
                            .index = 1,
                            .rect = {7740, 3540, 3195, altezza},
                            .column = QStringLiteral("SY001001"),
                            .tab = 100,
-                           .keyRules = false});
+                           .keyRules = false,
+                           .etichetta = etichettaCella(codiceFiscale, QStringLiteral("SY001001"))});
     aggiungi(page, PageBox{.array = testoInput(1),
                            .index = 2,
                            .rect = {13485, 3540, 525, altezza},
                            .column = QStringLiteral("SY001002"),
                            .tab = 101,
-                           .keyRules = false});
+                           .keyRules = false,
+                           .etichetta = etichettaCella(eventi, QStringLiteral("SY001002"))});
 
     sezione(d, 3960, QStringLiteral("Sezione I - Riservata al debitore principale"));
     for (int i = 0; i < 5; ++i) {
@@ -233,9 +235,9 @@ PageDescription pagina2()
         d.text({10995, topSesso - 285, 1300, 270}, QStringLiteral("Sesso"), 6);
         d.text({10755, topSesso, 240, altezza}, QStringLiteral("M"), 8, true);
         d.text({11580, topSesso, 240, altezza}, QStringLiteral("F"), 8, true);
-        for (const auto &[array, left, order] :
-             {std::tuple{QStringLiteral("txtInputSY%1M"), 10995, 5},
-              std::tuple{QStringLiteral("txtInputSY%1F"), 11820, 6}}) {
+        for (const auto &[array, left, order, sesso] :
+             {std::tuple{QStringLiteral("txtInputSY%1M"), 10995, 5, QStringLiteral("M")},
+              std::tuple{QStringLiteral("txtInputSY%1F"), 11820, 6, QStringLiteral("F")}}) {
             aggiungi(page,
                      PageBox{.array = array.arg(line),
                              .index = 3,
@@ -243,17 +245,23 @@ PageDescription pagina2()
                              .kind = BoxKind::Cross, // any key is an "X", as on the front page
                              .tab = line * 100 + order,
                              .align = Qt::AlignHCenter,
-                             .focusColour = false},
+                             .focusColour = false,
+                             .etichetta = etichettaCella(
+                                 QStringLiteral("Sesso ") + sesso,
+                                 core::columns::cell(QStringLiteral("SY"), line, 3))},
                      false);
         }
-        const PageBox nascita{.array = QStringLiteral("dtpDataST%1").arg(line),
-                              .index = 4,
-                              .rect = {12390, topSesso, 1605, 300},
-                              .kind = BoxKind::Date,
-                              .column = core::columns::cell(QStringLiteral("SY"), line, 4),
-                              .tab = line * 100 + 7,
-                              .keyRules = false,
-                              .focusRules = false};
+        const PageBox nascita{
+            .array = QStringLiteral("dtpDataST%1").arg(line),
+            .index = 4,
+            .rect = {12390, topSesso, 1605, 300},
+            .kind = BoxKind::Date,
+            .column = core::columns::cell(QStringLiteral("SY"), line, 4),
+            .tab = line * 100 + 7,
+            .keyRules = false,
+            .focusRules = false,
+            .etichetta = etichettaCella(QStringLiteral("Data di nascita"),
+                                        core::columns::cell(QStringLiteral("SY"), line, 4))};
         intestazione(d, {nascita.rect.left, topSesso, 1605, 300}, "Data di nascita");
         aggiungi(page, nascita);
     }
