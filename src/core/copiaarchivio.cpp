@@ -303,7 +303,9 @@ FileNuovo::FileNuovo(const QString &destinazione)
     m_padre = apriPadre(m_destinazione);
     try {
         for (int volta = 0; m_cartella < 0; ++volta) {
+            // The process's number tells a later run the folder of one that was killed.
             m_nomeCartella = prefissoCartella(m_destinazione) +
+                             QByteArray::number(QCoreApplication::applicationPid()) + '-' +
                              QByteArray::number(QRandomGenerator::system()->generate64(), 16);
             if (::mkdirat(m_padre, m_nomeCartella.constData(), 0700) != 0) {
                 if (errno == EEXIST && volta < 64)
@@ -425,6 +427,9 @@ void FileNuovo::rimuoviResidui(const QString &destinazione)
         if (QByteArrayView(voce->d_name).startsWith(prefisso))
             residui << QByteArray(voce->d_name);
     for (const QByteArray &residuo : std::as_const(residui)) {
+        // Only a run that is gone: a live one may be about to put its file in place.
+        if (!corsaFinita(residuo.mid(prefisso.size()).split('-').value(0).toLongLong()))
+            continue;
         const int suo = apriCartellaPropria(fd, residuo.constData());
         if (suo < 0)
             continue;

@@ -78,7 +78,7 @@ public:
     void mettiAlPosto(bool sostituisce = true);
 
     // Removes what a FileNuovo for `destinazione` left behind when its process was killed: its
-    // folders that are this user's alone, and the one file in each.
+    // folders that are this user's alone, of processes that are gone, and the one file in each.
     static void rimuoviResidui(const QString &destinazione);
 
 private:

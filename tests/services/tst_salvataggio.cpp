@@ -3,7 +3,6 @@
 #include "core/segnouso.h"
 #include "core/copiaarchivio.h"
 #include "core/database.h"
-#include "core/globals.h"
 #include "core/sql.h"
 #include "declaration/storage/archivioservizi.h"
 #include "lib/fixture_archive.h"
@@ -816,6 +815,11 @@ private slots:
         m_folder->close();
         QTemporaryDir dir;
         const services::FileSalvataggio f = fileIn(dir.path());
+        // A temporary folder of the test's own, which the backups in the children take too.
+        QTemporaryDir temporanea;
+        const QByteArray tmpdir = qgetenv("TMPDIR");
+        const auto ripristina = qScopeGuard([&] { qputenv("TMPDIR", tmpdir); });
+        qputenv("TMPDIR", QFile::encodeName(temporanea.path()));
         const int declarations = 400;
         synthetic::generaArchivio(f.database, declarations, 19);
         QElapsedTimer timer;
@@ -845,10 +849,7 @@ private slots:
             QCOMPARE(QDir(cartella).entryList({".*"}, QDir::AllEntries | QDir::Hidden |
                                                           QDir::NoDotAndDotDot),
                      QStringList());
-        const QDir temporanea(QDir::tempPath());
-        for (const QString &lasciata : temporanea.entryList({"telvaro-*"}, QDir::Dirs))
-            QVERIFY2(!core::corsaFinita(lasciata.section('-', 1, 1).toLongLong()),
-                     qPrintable(lasciata));
+        QCOMPARE(QDir(temporanea.path()).entryList({"telvaro-*"}, QDir::AllEntries), QStringList());
     }
 };
 
