@@ -288,7 +288,8 @@ int apriCartellaPropria(int padre, const char *cartella)
 int apriPadre(const QString &destinazione)
 {
     const QString padre = QFileInfo(destinazione).absolutePath();
-    const int fd = ::open(QFile::encodeName(padre).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // Only to make and rename names in: a folder this user may write but not list will do.
+    const int fd = ::open(QFile::encodeName(padre).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         failFile(padre, errno);
     return fd;
@@ -405,7 +406,13 @@ void FileNuovo::mettiAlPosto(bool sostituisce)
     if (rinominato != 0)
         failFile(m_destinazione, errno);
     m_alPosto = true;
-    ::fsync(m_padre); // the new name on the disk too; it stands in any case
+    // The new name on the disk too (a folder opened only to name things in is flushed through a
+    // descriptor of its own); it stands in any case.
+    if (const int cartella = ::openat(m_padre, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        cartella >= 0) {
+        ::fsync(cartella);
+        ::close(cartella);
+    }
     chiudi();
 }
 
