@@ -109,8 +109,11 @@ int SegnoUso::blocca(short tipo)
         if (sulPercorso())
             return 0;
         // Replaced since it was opened here (by a backup): the lock goes on the file that every
-        // instance opens now.
+        // instance opens now, and nothing keeps the replaced one open.
         ::close(m_fd);
+        if (m_prova >= 0)
+            ::close(m_prova);
+        m_prova = -1;
         apri();
     }
     return EWOULDBLOCK;
