@@ -6,7 +6,6 @@
 #include "core/errors.h"
 #include "core/globals.h"
 #include "core/schema.h"
-#include "platform/fileregolare.h"
 #include "platform/ui.h"
 
 #include <QFile>
