@@ -1,21 +1,29 @@
 #include "core/copiaarchivio.h"
 
 #include "core/database.h"
+#include "core/globals.h"
 #include "core/sql.h"
 #include "core/reader.h"
 #include "core/row.h"
 #include "core/errors.h"
 #include "platform/fileregolare.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlError>
+#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,20 +31,18 @@
 namespace core {
 namespace {
 
+// The system's failure on `what`, in the program's words and number (a full disk as every other
+// full disk of the program).
 [[noreturn]] void failFile(const QString &what, int error)
 {
-    // A full disk in the words and number that every other full disk of the program has.
-    if (core::errors::discoPieno(error))
-        throw core::errors::erroreDiSistema(error, what);
-    throw core::errors::AppError(core::errors::numberOfErrno(error),
-                                 what + QStringLiteral(": ") +
-                                     QString::fromLocal8Bit(std::strerror(error)));
+    throw core::errors::erroreDiSistema(error, what);
 }
 
 class FileConnection
 {
 public:
     FileConnection(const QString &path, int flags)
+        : m_path(path)
     {
         // SQLite cannot be handed a descriptor: a named pipe or a device in the file's place is
         // refused just before, rather than waited on for ever.
@@ -62,14 +68,14 @@ public:
 
     sqlite3 *handle() const { return m_db; }
 
-    [[noreturn]] void fail(int rc) const
+    // `file`: the file that was being written, when not this connection's own (VACUUM INTO).
+    [[noreturn]] void fail(int rc, const QString &file = QString()) const
     {
-        const QString why = QString::fromUtf8(sqlite3_errmsg(m_db));
-        // A full disk in the words and number of a page save that meets one.
-        if ((rc & 0xff) == SQLITE_FULL)
-            throw core::errors::DbError(
-                QSqlError(QString(), why, QSqlError::StatementError, QString::number(rc)));
-        throw core::errors::AppError(core::errors::numberOfSqlite(rc), why);
+        // A full disk, a folder that refuses a file, any I/O error: in the words and number of
+        // a page save that meets one, naming the file.
+        throw core::errors::DbError(core::errors::erroreSqlite(
+            QString(), rc, sqlite3_extended_errcode(m_db), sqlite3_system_errno(m_db),
+            file.isEmpty() ? m_path : file, QString::fromUtf8(sqlite3_errmsg(m_db))));
     }
 
     // Runs one statement with `values` bound, through core's reader and binder; `row` sees every
@@ -84,6 +90,7 @@ public:
     }
 
 private:
+    QString m_path;
     sqlite3 *m_db = nullptr;
 };
 
@@ -107,14 +114,13 @@ QMap<QString, qint64> righe(const FileConnection &db, const QStringList &tables)
     return counts;
 }
 
-// Made empty and its owner's only before SQLite writes into it (which it accepts of an empty
-// file): the copy holds what the archive holds, and SQLite would make it readable by all.
+// Made new and its owner's only before SQLite writes into it (which it accepts of an empty file):
+// the copy holds what the archive holds, and SQLite would make it readable by all. `target` lies
+// in a private folder of its own (CartellaPrivata).
 void creaPrivato(const QString &target)
 {
-    const QByteArray name = QFile::encodeName(target);
-    if (::unlink(name.constData()) != 0 && errno != ENOENT)
-        failFile(target, errno);
-    const int created = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int created = ::open(QFile::encodeName(target).constData(),
+                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (created < 0)
         failFile(target, errno);
     ::close(created);
@@ -123,18 +129,17 @@ void creaPrivato(const QString &target)
 void compatta(const FileConnection &db, const QString &target, bool wal)
 {
     creaPrivato(target);
-    try {
-        db.exec(QStringLiteral("VACUUM INTO ?"), {target});
-        // The copy comes out in the rollback journal's mode: an archive that was kept in WAL
-        // mode goes on in it once the copy takes its place.
-        if (wal)
-            FileConnection(target, SQLITE_OPEN_READWRITE)
-                .exec(QStringLiteral("PRAGMA journal_mode = WAL"));
-    } catch (...) {
-        // A copy that failed (a full disk) leaves nothing of itself behind.
-        QFile::remove(target);
-        throw;
+    {
+        core::db::OwnStatement vacuum(db.handle(), QStringLiteral("VACUUM INTO ?"), {target},
+                                      [&](int rc) { db.fail(rc, target); });
+        while (vacuum.next()) {
+        }
     }
+    // The copy comes out in the rollback journal's mode: an archive that was kept in WAL mode
+    // goes on in it once the copy takes its place.
+    if (wal)
+        FileConnection(target, SQLITE_OPEN_READWRITE)
+            .exec(QStringLiteral("PRAGMA journal_mode = WAL"));
 }
 
 } // namespace
@@ -203,117 +208,278 @@ void ArchivioBloccato::compatta(const QString &target) const
     core::compatta(m_dati->db, target, m_dati->wal);
 }
 
+QTemporaryDir cartellaPrivata(const QString &per)
+{
+    // What a killed run left (its process gone) goes first: it holds what the archive held.
+    const QDir temporanea(QDir::tempPath());
+    static const QRegularExpression kNome(QStringLiteral("^telvaro-(\\d{1,10})-[A-Za-z0-9]{6}$"));
+    for (const QString &nome : temporanea.entryList({QStringLiteral("telvaro-*")},
+                                                    QDir::Dirs | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch trovato = kNome.match(nome);
+        struct stat info = {};
+        if (trovato.hasMatch() &&
+            ::lstat(QFile::encodeName(temporanea.filePath(nome)).constData(), &info) == 0 &&
+            S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0 &&
+            corsaFinita(trovato.captured(1).toLongLong()))
+            QDir(temporanea.filePath(nome)).removeRecursively();
+    }
+    QTemporaryDir cartella(temporanea.filePath(
+        QStringLiteral("telvaro-%1-XXXXXX").arg(QCoreApplication::applicationPid())));
+    if (!cartella.isValid())
+        throw core::errors::AppError(core::errors::PathFileAccess,
+                                     per +
+                                         QStringLiteral(": impossibile creare una cartella "
+                                                        "temporanea in ") +
+                                         QDir::tempPath());
+    return cartella;
+}
+
 void copiaDatabase(const QString &source, const QString &target)
 {
     FileConnection from(source, kApri);
-    creaPrivato(target);
-    FileConnection to(target, SQLITE_OPEN_READWRITE);
-    sqlite3_backup *backup = sqlite3_backup_init(to.handle(), "main", from.handle(), "main");
-    if (!backup)
-        to.fail(sqlite3_errcode(to.handle()));
-    int rc = SQLITE_OK;
-    do {
-        rc = sqlite3_backup_step(backup, 256);
-        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-            sqlite3_sleep(50);
-    } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
-    sqlite3_backup_finish(backup);
-    if (rc != SQLITE_DONE)
-        to.fail(rc);
+    const QTemporaryDir cartella = cartellaPrivata(target);
+    const QString copia = cartella.filePath(QFileInfo(target).fileName());
+    creaPrivato(copia);
+    {
+        FileConnection to(copia, SQLITE_OPEN_READWRITE);
+        sqlite3_backup *backup = sqlite3_backup_init(to.handle(), "main", from.handle(), "main");
+        if (!backup)
+            to.fail(sqlite3_errcode(to.handle()));
+        int rc = SQLITE_OK;
+        do {
+            rc = sqlite3_backup_step(backup, 256);
+            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+                sqlite3_sleep(50);
+        } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+        sqlite3_backup_finish(backup);
+        if (rc != SQLITE_DONE)
+            to.fail(rc);
+    }
+    preparaCopia(copia, target).mettiAlPosto();
 }
 
-// Gives the new file `fd` (`nome`) the owner, group and mode of `modello`. Only root may give it
-// another owner; a group only one of its members may give, and without it the group's rights
-// would go to no one unless the others hold them too: the copy is then refused.
-void comeModello(int fd, const QString &nome, const struct stat &modello)
+namespace {
+
+// The name of the private folders of the FileNuovo for `destinazione`, without their random part.
+QByteArray prefissoCartella(const QString &destinazione)
 {
-    if (::fchown(fd, modello.st_uid, modello.st_gid) != 0 &&
-        ::fchown(fd, uid_t(-1), modello.st_gid) != 0) {
+    return '.' + QFile::encodeName(QFileInfo(destinazione).fileName()) + ".nuovo-";
+}
+
+// Whether `info` is a folder that this user alone may enter: none of another user's, a link or a
+// folder others may write.
+bool cartellaPropria(const struct stat &info)
+{
+    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+}
+
+// Opens `cartella` of `padre` only when it is this user's alone; -1 otherwise.
+int apriCartellaPropria(int padre, const char *cartella)
+{
+    const int fd = ::openat(padre, cartella, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat info = {};
+    if (fd >= 0 && (::fstat(fd, &info) != 0 || !cartellaPropria(info))) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int apriPadre(const QString &destinazione)
+{
+    const QString padre = QFileInfo(destinazione).absolutePath();
+    // Only to make and rename names in: a folder this user may write but not list will do.
+    const int fd = ::open(QFile::encodeName(padre).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        failFile(padre, errno);
+    return fd;
+}
+
+} // namespace
+
+FileNuovo::FileNuovo(const QString &destinazione)
+    : m_destinazione(QFileInfo(destinazione).absoluteFilePath())
+    , m_nome(QFile::encodeName(QFileInfo(destinazione).fileName()))
+{
+    m_padre = apriPadre(m_destinazione);
+    try {
+        for (int volta = 0; m_cartella < 0; ++volta) {
+            // The process's number tells a later run the folder of one that was killed.
+            m_nomeCartella = prefissoCartella(m_destinazione) +
+                             QByteArray::number(QCoreApplication::applicationPid()) + '-' +
+                             QByteArray::number(QRandomGenerator::system()->generate64(), 16);
+            if (::mkdirat(m_padre, m_nomeCartella.constData(), 0700) != 0) {
+                if (errno == EEXIST && volta < 64)
+                    continue;
+                failFile(m_destinazione, errno);
+            }
+            // Another user who renamed it away and put a folder of theirs in its place has
+            // none of this user's alone: it is passed over.
+            m_cartella = apriCartellaPropria(m_padre, m_nomeCartella.constData());
+            if (m_cartella < 0 && volta >= 64)
+                failFile(m_destinazione, EEXIST);
+        }
+        m_fd = ::openat(m_cartella, m_nome.constData(),
+                        O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (m_fd < 0)
+            failFile(m_destinazione, errno);
+    } catch (...) {
+        chiudi();
+        throw;
+    }
+}
+
+FileNuovo::FileNuovo(FileNuovo &&other) noexcept
+    : m_destinazione(std::move(other.m_destinazione))
+    , m_nome(std::move(other.m_nome))
+    , m_nomeCartella(std::move(other.m_nomeCartella))
+    , m_padre(std::exchange(other.m_padre, -1))
+    , m_cartella(std::exchange(other.m_cartella, -1))
+    , m_fd(std::exchange(other.m_fd, -1))
+    , m_alPosto(other.m_alPosto)
+{
+}
+
+FileNuovo::~FileNuovo()
+{
+    chiudi();
+}
+
+void FileNuovo::chiudi()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    if (m_cartella >= 0) {
+        if (!m_alPosto)
+            ::unlinkat(m_cartella, m_nome.constData(), 0);
+        // Only its own folder goes, wherever another user may have moved it meanwhile.
+        struct stat propria = {};
+        struct stat trovata = {};
+        if (::fstat(m_cartella, &propria) == 0 &&
+            ::fstatat(m_padre, m_nomeCartella.constData(), &trovata, AT_SYMLINK_NOFOLLOW) == 0 &&
+            propria.st_dev == trovata.st_dev && propria.st_ino == trovata.st_ino)
+            ::unlinkat(m_padre, m_nomeCartella.constData(), AT_REMOVEDIR);
+        ::close(m_cartella);
+    }
+    m_cartella = -1;
+    if (m_padre >= 0)
+        ::close(m_padre);
+    m_padre = -1;
+}
+
+// Only root may give another owner; a group only one of its members may give, and without it
+// the group's rights would go to no one unless the others hold them too: the copy is then
+// refused.
+void FileNuovo::comeModello(const QString &modello)
+{
+    struct stat come = {};
+    if (::lstat(QFile::encodeName(modello).constData(), &come) != 0 || !S_ISREG(come.st_mode))
+        return;
+    if (::fchown(m_fd, come.st_uid, come.st_gid) != 0 &&
+        ::fchown(m_fd, uid_t(-1), come.st_gid) != 0) {
         const int error = errno;
-        const mode_t gruppo = (modello.st_mode >> 3) & 07;
-        if ((gruppo & ~(modello.st_mode & 07)) != 0)
+        const mode_t gruppo = (come.st_mode >> 3) & 07;
+        if ((gruppo & ~(come.st_mode & 07)) != 0)
             // Not 70: no other workstation holds anything, and the backup's box for 70 says so.
             throw core::errors::AppError(
                 core::errors::PathFileAccess,
                 QStringLiteral("%1: il file non può avere il gruppo %2 dell'archivio (%3), e "
                                "gli utenti del gruppo non potrebbero più usarlo. Eseguire il "
                                "salvataggio come un utente del gruppo.")
-                    .arg(nome)
-                    .arg(modello.st_gid)
-                    .arg(QString::fromLocal8Bit(std::strerror(error))));
+                    .arg(m_destinazione)
+                    .arg(come.st_gid)
+                    .arg(core::errors::descriptionOfErrno(error)));
     }
-    if (::fchmod(fd, modello.st_mode & 07777) != 0)
-        failFile(nome, errno);
+    if (::fchmod(m_fd, come.st_mode & 07777) != 0)
+        failFile(m_destinazione, errno);
 }
 
-QString preparaCopia(const QString &source, const QString &target, const QString &modello)
+void FileNuovo::mettiAlPosto(bool sostituisce)
 {
-    const QString temporary = target + QStringLiteral(".nuovo");
-    const QByteArray from = QFile::encodeName(source);
-    const QByteArray to = QFile::encodeName(temporary);
-    const platform::Apertura aperto = platform::apriRegolare(source);
+    if (::fsync(m_fd) != 0)
+        failFile(m_destinazione, errno);
+    const int rinominato =
+        sostituisce ? ::renameat(m_cartella, m_nome.constData(), m_padre, m_nome.constData())
+                    : ::renameat2(m_cartella, m_nome.constData(), m_padre, m_nome.constData(),
+                                  RENAME_NOREPLACE);
+    if (rinominato != 0)
+        failFile(m_destinazione, errno);
+    m_alPosto = true;
+    // The new name on the disk too (a folder opened only to name things in is flushed through a
+    // descriptor of its own); it stands in any case.
+    if (const int cartella = ::openat(m_padre, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        cartella >= 0) {
+        ::fsync(cartella);
+        ::close(cartella);
+    }
+    chiudi();
+}
+
+void FileNuovo::rimuoviResidui(const QString &destinazione)
+{
+    const QString padre = QFileInfo(destinazione).absolutePath();
+    const QByteArray prefisso = prefissoCartella(destinazione);
+    const QByteArray nome = QFile::encodeName(QFileInfo(destinazione).fileName());
+    const int fd = ::open(QFile::encodeName(padre).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    DIR *cartella = ::fdopendir(fd);
+    if (!cartella) {
+        ::close(fd);
+        return;
+    }
+    QByteArrayList residui;
+    while (const dirent *voce = ::readdir(cartella))
+        if (QByteArrayView(voce->d_name).startsWith(prefisso))
+            residui << QByteArray(voce->d_name);
+    for (const QByteArray &residuo : std::as_const(residui)) {
+        // Only a run that is gone: a live one may be about to put its file in place.
+        if (!corsaFinita(residuo.mid(prefisso.size()).split('-').value(0).toLongLong()))
+            continue;
+        const int suo = apriCartellaPropria(fd, residuo.constData());
+        if (suo < 0)
+            continue;
+        ::unlinkat(suo, nome.constData(), 0);
+        ::close(suo);
+        ::unlinkat(fd, residuo.constData(), AT_REMOVEDIR);
+    }
+    ::closedir(cartella);
+}
+
+FileNuovo preparaCopia(const QString &source, const QString &target, const QString &modello,
+                       bool senzaLink)
+{
+    const platform::Apertura aperto = platform::apriRegolare(source, senzaLink);
     if (aperto.nonRegolare)
         throw core::errors::AppError(core::errors::PathFileAccess,
                                      platform::testoNonRegolare(source));
     if (!aperto.ok())
         failFile(source, aperto.errore);
-    const int in = aperto.fd;
-    const int out = ::open(to.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (out < 0) {
-        const int error = errno;
-        ::close(in);
-        failFile(temporary, error);
-    }
+    const auto chiudiSorgente = qScopeGuard([in = aperto.fd] { ::close(in); });
+    FileNuovo nuovo(target);
     QByteArray buffer(1 << 20, Qt::Uninitialized);
-    int error = 0;
     for (;;) {
-        const ssize_t n = ::read(in, buffer.data(), size_t(buffer.size()));
+        const ssize_t n = ::read(aperto.fd, buffer.data(), size_t(buffer.size()));
         if (n == 0)
             break;
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            error = errno;
-            break;
+            failFile(source, errno);
         }
         for (ssize_t done = 0; done < n;) {
-            const ssize_t w = ::write(out, buffer.constData() + done, size_t(n - done));
+            const ssize_t w = ::write(nuovo.fd(), buffer.constData() + done, size_t(n - done));
             if (w < 0 && errno == EINTR)
                 continue;
-            if (w <= 0) {
-                error = w < 0 ? errno : EIO;
-                break;
-            }
+            if (w <= 0)
+                failFile(target, w < 0 ? errno : EIO);
             done += w;
         }
-        if (error)
-            break;
     }
-    // The copy takes the owner, group and mode of the file it replaces (an archive may be
-    // private, or shared through a group).
-    struct stat come = {};
-    const bool conModello =
-        ::stat(QFile::encodeName(modello.isEmpty() ? target : modello).constData(), &come) == 0;
-    if (!error && conModello) {
-        try {
-            comeModello(out, temporary, come);
-        } catch (...) {
-            ::close(in);
-            ::close(out);
-            ::unlink(to.constData());
-            throw;
-        }
-    }
-    if (!error && ::fsync(out) != 0)
-        error = errno;
-    ::close(in);
-    if (::close(out) != 0 && !error)
-        error = errno;
-    if (error) {
-        ::unlink(to.constData());
-        failFile(temporary, error);
-    }
-    return temporary;
+    if (!modello.isEmpty())
+        nuovo.comeModello(modello);
+    return nuovo;
 }
 
 void mettiAlPosto(const QString &from, const QString &to)

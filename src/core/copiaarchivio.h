@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -31,23 +32,72 @@ public:
 
     QString controllaIntegrita() const;
     QMap<QString, qint64> contaRighe(const QStringList &tables) const;
-    void compatta(const QString &target) const; // a compacted copy as the new file (VACUUM INTO)
+    // A compacted copy as the new file `target` (VACUUM INTO), which lies in a cartellaPrivata.
+    void compatta(const QString &target) const;
 
 private:
     struct Dati;
     std::unique_ptr<Dati> m_dati;
 };
 
+// A folder of the system's temporary folder that only this user may enter, removed with what it
+// holds when it goes: for the files that SQLite writes by name, which no one else may then rename
+// or replace (the temporary folder lets no one touch another's entries). Throws naming `per`.
+QTemporaryDir cartellaPrivata(const QString &per);
+
 // A page-by-page copy of `source` as `target` (replaced; readable by its owner only), taken with
-// SQLite's online backup.
+// SQLite's online backup in a private folder of the system's temporary folder and put in place
+// as a FileNuovo.
 void copiaDatabase(const QString &source, const QString &target);
 
-// Copies `source` to `target` + ".nuovo" and flushes it to the disk; returns that name. Nothing
-// is replaced until `mettiAlPosto` renames it. The copy takes the owner (where this user may give
-// it), group and mode of `modello` (by default `target`) when that exists, as the office set them;
-// throws when it cannot take a group without which the others lose their rights.
-QString preparaCopia(const QString &source, const QString &target,
-                     const QString &modello = QString());
+// A file made new for `destinazione`, beside it: in a folder of its own, made new under a random
+// name (this user's alone, mode 0700), and opened there with O_CREAT|O_EXCL|O_NOFOLLOW. No one
+// else can make its name in advance, put a link or a pipe in its place, or swap it before it takes
+// its place: it is written through its descriptor and put in place by one rename from that
+// folder's descriptor, which replaces the name `destinazione` and never what a link there points
+// to. What is not put in place goes with its folder. Throws core::errors::AppError naming
+// `destinazione`.
+class FileNuovo
+{
+public:
+    explicit FileNuovo(const QString &destinazione);
+    ~FileNuovo();
+    FileNuovo(FileNuovo &&other) noexcept;
+    FileNuovo &operator=(FileNuovo &&) = delete;
+    FileNuovo(const FileNuovo &) = delete;
+    FileNuovo &operator=(const FileNuovo &) = delete;
+
+    int fd() const { return m_fd; }
+    QString destinazione() const { return m_destinazione; }
+    // The owner (where this user may give it), group and mode of `modello`, a regular file
+    // looked at without following a link; throws when it cannot take a group without which the
+    // others lose their rights.
+    void comeModello(const QString &modello);
+    // Flushed to the disk, then renamed over `destinazione` (only where nothing has that name
+    // when not `sostituisce`).
+    void mettiAlPosto(bool sostituisce = true);
+
+    // Removes what a FileNuovo for `destinazione` left behind when its process was killed: its
+    // folders that are this user's alone, of processes that are gone, and the one file in each.
+    static void rimuoviResidui(const QString &destinazione);
+
+private:
+    void chiudi();
+
+    QString m_destinazione;
+    QByteArray m_nome;         // the file's name, in its folder and in the destination's
+    QByteArray m_nomeCartella; // the private folder's name beside the destination
+    int m_padre = -1;          // the destination's folder
+    int m_cartella = -1;       // the private folder
+    int m_fd = -1;
+    bool m_alPosto = false;
+};
+
+// A copy of `source` (a regular file, never reached through a link at its name when `senzaLink`)
+// made new for `target`, flushed and not yet in place. The copy takes the owner, group and mode
+// of `modello` when that is given and exists; otherwise it is its owner's only.
+FileNuovo preparaCopia(const QString &source, const QString &target,
+                       const QString &modello = QString(), bool senzaLink = false);
 // Renames `from` over `to` in one step: `to` is whole before and after, never in between.
 void mettiAlPosto(const QString &from, const QString &to);
 

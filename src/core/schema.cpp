@@ -1,6 +1,7 @@
 #include "core/schema.h"
 
 #include "core/citazione.h"
+#include "core/copiaarchivio.h"
 #include "core/columns.h"
 #include "core/sql.h"
 #include "core/globals.h"
@@ -14,6 +15,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <cerrno>
 #include <cstdio>
@@ -90,30 +92,10 @@ QStringList readStatements(const QString &resource)
     return result;
 }
 
-// Flushes a file or a folder to the disk, so that a rename never names a file whose content
-// is still only in memory. Failures are ignored: the data were written whole all the same.
-void sincronizza(const QByteArray &percorso)
-{
-    const int descrittore = ::open(percorso.constData(), O_RDONLY | O_CLOEXEC);
-    if (descrittore < 0)
-        return;
-    ::fsync(descrittore);
-    ::close(descrittore);
-}
-
-// The hidden name `target` is built under: the creating process's number is in it, so that a
-// later creation can tell the file of a run that was killed.
-QByteArray modelloTemporaneo(const QFileInfo &target)
-{
-    return QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                             '.' + QString::number(QCoreApplication::applicationPid())) +
-           ".XXXXXX";
-}
-
-// Removes what killed creations of `target` left beside it: files named as modelloTemporaneo()
-// names them, with or without their journal's suffix, regular files of this user whose process
-// is gone. A process of that number, even another program, keeps its file; nothing else is
-// touched.
+// Removes what killed creations of `target` by an earlier version left beside it: files named
+// ".<name>.<its process's number>.XXXXXX", with or without their journal's suffix, regular files of
+// this user whose process is gone. A process of that number, even another program, keeps its file;
+// nothing else is touched.
 void rimuoviResiduiDiCorseFinite(const QFileInfo &target)
 {
     const QRegularExpression nome(
@@ -405,47 +387,32 @@ void createEmptyDatabase(const QString &path, Database kind,
         throw core::errors::AppError(core::errors::FileNotFound, QStringLiteral("Schema mancante"));
 
     const QFileInfo target(path);
-    rimuoviResiduiDiCorseFinite(target);
-    QByteArray temporaneo = modelloTemporaneo(target);
-    const int descrittore = ::mkstemp(temporaneo.data()); // created 0600: personal data
-    if (descrittore < 0)
-        throw core::errors::AppError(
-            core::errors::numberOfErrno(errno),
-            QStringLiteral("Impossibile creare un file in %1: %2")
-                .arg(target.absolutePath(), core::errors::descriptionOfErrno(errno)));
-    ::close(descrittore);
-    const QString file = QFile::decodeName(temporaneo);
-    try {
-        core::db::withFile(file, [&](core::db::Connection &connection) {
-            {
-                core::db::Transaction transaction(connection);
-                for (const QString &statement : sql)
-                    core::db::exec(connection, statement);
-                transaction.commit();
-            }
-            if (fill)
-                fill(connection);
-        });
-        sincronizza(temporaneo);
-        // Into place only now, and never over a file that appeared in the meantime.
-        if (::renameat2(AT_FDCWD, temporaneo.constData(), AT_FDCWD,
-                        QFile::encodeName(target.absoluteFilePath()).constData(),
-                        RENAME_NOREPLACE) != 0) {
-            const int errore = errno;
-            throw core::errors::AppError(
-                errore == EEXIST ? core::errors::PathFileAccess
-                                 : core::errors::numberOfErrno(errore),
-                errore == EEXIST ? QStringLiteral("Il file %1 esiste già: non lo "
-                                                  "sovrascrivo")
-                                       .arg(path)
-                                 : QStringLiteral("Impossibile creare %1: %2")
-                                       .arg(path, core::errors::descriptionOfErrno(errore)));
+    rimuoviResiduiDiCorseFinite(target); // an earlier version's
+    core::FileNuovo::rimuoviResidui(path);
+    // SQLite writes by name: in a folder of this user's alone. The archive is then made new beside
+    // its place, its owner's only (personal data), and put there, never over a file that
+    // appeared meanwhile.
+    const QTemporaryDir cartella = core::cartellaPrivata(path);
+    const QString file = cartella.filePath(target.fileName());
+    core::db::withFile(file, [&](core::db::Connection &connection) {
+        {
+            core::db::Transaction transaction(connection);
+            for (const QString &statement : sql)
+                core::db::exec(connection, statement);
+            transaction.commit();
         }
-        sincronizza(QFile::encodeName(target.absolutePath()));
-    } catch (...) {
-        QFile::remove(file); // no half-made database is left behind
-        QFile::remove(file + QStringLiteral("-journal"));
-        throw;
+        if (fill)
+            fill(connection);
+    });
+    core::FileNuovo nuovo = core::preparaCopia(file, path, QString(), true);
+    try {
+        nuovo.mettiAlPosto(false);
+    } catch (const core::errors::AppError &error) {
+        if (error.number() != core::errors::FileAlreadyExists)
+            throw;
+        throw core::errors::AppError(
+            core::errors::PathFileAccess,
+            QStringLiteral("Il file %1 esiste già: non lo sovrascrivo").arg(path));
     }
 }
 

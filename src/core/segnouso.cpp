@@ -39,8 +39,9 @@ int &attesa()
 
 } // namespace
 
-SegnoUso::SegnoUso(const QString &archivio)
+SegnoUso::SegnoUso(const QString &archivio, Blocco blocco)
     : m_archivio(percorsoReale(archivio))
+    , m_blocco(blocco ? blocco : bloccoSegno)
 {
     apri();
 }
@@ -49,15 +50,18 @@ SegnoUso::~SegnoUso()
 {
     if (m_fd >= 0)
         ::close(m_fd);
+    if (m_prova >= 0)
+        ::close(m_prova);
 }
+
+// A link is never followed (the path is the file itself already), nor a pipe waited on.
+constexpr int kModo = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
 
 void SegnoUso::apri()
 {
     m_fd = -1;
     m_errore = 0;
     const QByteArray nome = QFile::encodeName(m_archivio);
-    // A link is never followed (the path is the file itself already), nor a pipe waited on.
-    constexpr int kModo = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
     int fd = ::open(nome.constData(), O_RDWR | kModo);
     m_scrivibile = fd >= 0;
     // Sharing needs only the right to read; being alone, the right to write.
@@ -96,7 +100,7 @@ int SegnoUso::blocca(short tipo)
             return m_errore;
         if (tipo == F_WRLCK && !m_scrivibile)
             return EBADF;
-        if (const int errore = bloccoSegno(m_fd, tipo); errore != 0) {
+        if (const int errore = m_blocco(m_fd, tipo); errore != 0) {
             if (errore == EAGAIN || errore == EACCES)
                 return EWOULDBLOCK;
             m_errore = errore;
@@ -105,11 +109,43 @@ int SegnoUso::blocca(short tipo)
         if (sulPercorso())
             return 0;
         // Replaced since it was opened here (by a backup): the lock goes on the file that every
-        // instance opens now.
+        // instance opens now, and nothing keeps the replaced one open.
         ::close(m_fd);
+        if (m_prova >= 0)
+            ::close(m_prova);
+        m_prova = -1;
         apri();
     }
     return EWOULDBLOCK;
+}
+
+int SegnoUso::provaEsclusione()
+{
+    const int prova = ::open(QFile::encodeName(m_archivio).constData(), O_RDWR | kModo);
+    // A user who may not write the archive cannot ask for it alone: its opening says so.
+    if (prova < 0)
+        return 0;
+    struct stat aperto = {};
+    struct stat segnato = {};
+    if (::fstat(prova, &aperto) != 0 || ::fstat(m_fd, &segnato) != 0 ||
+        aperto.st_dev != segnato.st_dev || aperto.st_ino != segnato.st_ino) {
+        ::close(prova);
+        return 0; // replaced meanwhile: the next holding tries again
+    }
+    const int esito = m_blocco(prova, F_WRLCK);
+    if (esito == 0)
+        m_blocco(prova, F_UNLCK);
+    // Kept open as long as the mark's own: a close would drop this process's locks on the file
+    // under SQLite's connections (see the header).
+    if (m_prova >= 0)
+        ::close(m_prova);
+    m_prova = prova;
+    if (esito == 0)
+        return ENOLCK;
+    if (esito != EAGAIN && esito != EACCES)
+        return esito;
+    m_provato = true;
+    return 0;
 }
 
 bool SegnoUso::condiviso()
@@ -119,12 +155,22 @@ bool SegnoUso::condiviso()
     attesa.start();
     for (;;) {
         const int esito = blocca(F_RDLCK);
+        if (esito == 0 && !m_provato) {
+            if (const int errore = provaEsclusione(); errore != 0) {
+                rilascia();
+                m_errore = errore;
+                m_nonEsclude = errore == ENOLCK;
+                return false;
+            }
+        }
         if (esito == 0) {
             m_condiviso = true;
             m_errore = 0;
+            m_nonEsclude = false;
             return true;
         }
         m_condiviso = false;
+        m_nonEsclude = false;
         if (esito != EWOULDBLOCK && esito != EINTR)
             return false;
         m_errore = EWOULDBLOCK;
@@ -175,14 +221,19 @@ core::errors::AppError SegnoUso::rifiuto() const
         return core::errors::AppError(
             core::errors::CouldNotSaveLocked,
             core::errors::descriptionOf(core::errors::CouldNotSaveLocked));
+    // A folder whose locks keep no one out: every workstation would take itself for alone.
+    const QString perche = m_nonEsclude
+                               ? QStringLiteral("i blocchi dei file di questa cartella non "
+                                                "tengono fuori un secondo utente")
+                               : QString::fromLocal8Bit(std::strerror(m_errore));
     return core::errors::AppError(
-        core::errors::numberOfErrno(m_errore),
+        m_nonEsclude ? core::errors::PathFileAccess : core::errors::numberOfErrno(m_errore),
         QStringLiteral("Questa postazione non può segnare l'archivio %1 come in uso (%2): "
                        "le altre non la vedrebbero lavorare, e l'archivio non è stato "
                        "aperto. L'archivio deve stare su un disco che permette i blocchi "
                        "dei file, e ogni utente del programma deve poterlo aprire in "
                        "lettura e scrittura.")
-            .arg(m_archivio, QString::fromLocal8Bit(std::strerror(m_errore))));
+            .arg(m_archivio, perche));
 }
 
 int attesaArchivio()

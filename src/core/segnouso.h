@@ -32,13 +32,20 @@ core::errors::DbError tabellaMancante(const QString &table);
 // the start's repairs and the backup, which puts a new file in the archive's place, hold it alone,
 // since another instance's connection would go on with the replaced file and lose what it writes
 // there. A mark this instance cannot hold at all (a file system without such locks) is never
-// worked beside: condiviso() fails and rifiuto() says why and what to change.
+// worked beside: condiviso() fails and rifiuto() says why and what to change. So is a mark whose
+// locks keep no one out (a mount that forwards every lock through one process, some network
+// shares): the first time it is held shared, a second descriptor of this process's own asks for
+// it alone, and one that gets it says that every workstation would take itself for alone.
 // Closing the descriptor drops every lock this process holds on the archive under SQLite's own
 // rules: the object goes only while no connection of the process is inside a transaction on it.
 class SegnoUso
 {
 public:
-    explicit SegnoUso(const QString &archivio); // holds nothing yet
+    // How a lock is set on the mark's byte of a descriptor, without waiting: 0 or the errno.
+    // A test's stand-in may play a file system whose locks keep no one out.
+    using Blocco = int (*)(int fd, short tipo);
+
+    explicit SegnoUso(const QString &archivio, Blocco blocco = nullptr); // holds nothing yet
     ~SegnoUso();
     SegnoUso(const SegnoUso &) = delete;
     SegnoUso &operator=(const SegnoUso &) = delete;
@@ -63,10 +70,16 @@ private:
     void apri();
     int blocca(short tipo);
     bool sulPercorso() const;
+    // 0 when a second holder is kept out; ENOLCK when it is let in; the errno of another failure.
+    int provaEsclusione();
 
     QString m_archivio;
+    Blocco m_blocco;
     int m_fd = -1;
-    int m_errore = 0; // of the last opening or lock that failed
+    int m_prova = -1;          // the second descriptor of the trial, kept as long as m_fd
+    bool m_provato = false;    // whether the trial found the mark keeping a second holder out
+    bool m_nonEsclude = false; // the last condiviso() failed since it does not
+    int m_errore = 0;          // of the last opening or lock that failed
     bool m_scrivibile = false;
     bool m_condiviso = false;
 };

@@ -1,18 +1,18 @@
 #include "printing/archiviorapporti.h"
 
+#include "core/copiaarchivio.h"
 #include "core/segnouso.h"
 #include "core/sql.h"
 #include "core/errors.h"
 #include "core/globals.h"
 #include "core/schema.h"
-#include "platform/fileregolare.h"
 #include "platform/ui.h"
 
 #include <QFile>
-#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace printing {
 namespace {
@@ -24,32 +24,16 @@ namespace {
 // written through.
 QString copiaAlPosto(const QString &source, const QString &target)
 {
-    QFile origine;
-    const platform::Apertura aperto = platform::apriFileRegolare(origine, source);
-    if (aperto.nonRegolare)
-        return platform::testoNonRegolare(source);
-    if (aperto.errore == ENOENT)
-        return core::errors::descriptionOf(core::errors::FileNotFound);
-    if (!aperto.ok())
-        return core::errors::descriptionOfErrno(aperto.errore);
-    QTemporaryFile copia(target + QStringLiteral(".XXXXXX"));
-    if (!copia.open())
-        return core::errors::descriptionOf(core::errors::fileError(copia, target));
-    char blocco[64 * 1024];
-    qint64 letti = 0;
-    while ((letti = origine.read(blocco, sizeof blocco)) > 0)
-        if (copia.write(blocco, letti) != letti)
-            return core::errors::descriptionOf(core::errors::fileError(copia, target));
-    if (letti < 0)
-        return core::errors::descriptionOf(core::errors::fileError(origine, source));
-    // As the shipped file is readable, and writable by its owner even when that one is not.
-    copia.setPermissions(origine.permissions() | QFile::WriteOwner | QFile::ReadOwner);
-    if (!copia.flush())
-        return core::errors::descriptionOf(core::errors::fileError(copia, target));
-    if (::rename(QFile::encodeName(copia.fileName()).constData(),
-                 QFile::encodeName(target).constData()) != 0)
-        return core::errors::descriptionOf(core::errors::erroreDiSistema(errno, target));
-    copia.setAutoRemove(false); // it is the target now
+    try {
+        core::FileNuovo copia = core::preparaCopia(source, target);
+        // As the shipped file is readable, and writable by its owner even when that one is not.
+        struct stat origine = {};
+        if (::stat(QFile::encodeName(source).constData(), &origine) == 0)
+            ::fchmod(copia.fd(), (origine.st_mode & 0777) | S_IRUSR | S_IWUSR);
+        copia.mettiAlPosto();
+    } catch (const core::errors::AppError &error) {
+        return error.description();
+    }
     return {};
 }
 

@@ -14,9 +14,14 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <optional>
+#include <utility>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace services {
 namespace {
@@ -50,6 +55,17 @@ void rimuovi(const QString &path)
     if (QFileInfo::exists(path) && !QFile::remove(path))
         throw core::errors::AppError(core::errors::PermissionDenied,
                                      QStringLiteral("Impossibile cancellare ") + path);
+}
+
+// Removes `path` only when it is a regular file of this user's with no other name: what a link
+// or another user's file there leads to is never touched.
+void rimuoviSeProprio(const QString &path)
+{
+    const QByteArray nome = QFile::encodeName(path);
+    struct stat info = {};
+    if (::lstat(nome.constData(), &info) == 0 && S_ISREG(info.st_mode) &&
+        info.st_uid == ::geteuid() && info.st_nlink == 1)
+        ::unlink(nome.constData());
 }
 
 void richiediCartella(const QString &file)
@@ -130,29 +146,32 @@ void salvaFile(const FileSalvataggio &f, const std::function<void(int)> &marca,
     });
 
     marca(2);
+    // The compacted copy, written by SQLite by name: in a folder of this user's alone, which
+    // goes with it however the backup ends.
+    std::optional<QTemporaryDir> lavoro;
+    QString compattato;
     inPasso(2, [&] {
         richiediCartella(f.compatto);
         richiediCartella(f.slotA);
-        // Left by an interrupted backup: never used, only replaced.
-        for (const QString &stale :
-             {f.compatto + QStringLiteral(".nuovo"), database + QStringLiteral(".nuovo"),
-              f.slotA + QStringLiteral(".nuovo"), f.compatto})
-            rimuovi(stale);
-        // The copy is written under a name of its own, so that a half-written file never
-        // carries the working copy's name.
-        const QString nuovo = f.compatto + QStringLiteral(".nuovo");
-        bloccato->compatta(nuovo);
-        core::mettiAlPosto(nuovo, f.compatto);
+        // Left by a backup that was killed: never used, only removed.
+        for (const QString &destinazione : {database, f.compatto, f.slotA}) {
+            core::FileNuovo::rimuoviResidui(destinazione);
+            rimuoviSeProprio(destinazione + QStringLiteral(".nuovo")); // an earlier version's
+        }
+        rimuovi(f.compatto);
+        lavoro.emplace(core::cartellaPrivata(f.compatto));
+        compattato = lavoro->filePath(QFileInfo(f.compatto).fileName());
+        bloccato->compatta(compattato);
     });
 
     marca(3);
     inPasso(3, [&] {
-        const QString esito = core::controllaIntegrita(f.compatto);
+        const QString esito = core::controllaIntegrita(compattato);
         if (esito != QLatin1String("ok"))
             throw core::errors::AppError(core::errors::UnrecognizedFormat,
                                          QStringLiteral("Copia compattata danneggiata: ") + esito);
         const QMap<QString, qint64> copiate =
-            core::contaRighe(f.compatto, core::schema::mainTables());
+            core::contaRighe(compattato, core::schema::mainTables());
         for (auto it = righe.cbegin(); it != righe.cend(); ++it)
             if (copiate.value(it.key(), -1) != it.value())
                 throw core::errors::AppError(core::errors::DiskError,
@@ -165,21 +184,34 @@ void salvaFile(const FileSalvataggio &f, const std::function<void(int)> &marca,
 
     marca(4);
     inPasso(4, [&] {
-        // Both copies are written whole before anything is replaced, each with the owner, group
-        // and mode that the office gave the archive.
-        const QString nuovaCopia = core::preparaCopia(f.compatto, f.slotA, database);
-        const QString nuovoArchivio = core::preparaCopia(f.compatto, database);
-        core::mettiAlPosto(nuovoArchivio, database);
+        // Every copy is written whole, each new under a name of its own, before anything is
+        // replaced: the archive's and the newest copy's with the owner, group and mode that the
+        // office gave the archive, the working copy its owner's only.
+        core::FileNuovo nuovaCopia = core::preparaCopia(compattato, f.slotA, database);
+        core::FileNuovo copiaDiLavoro = core::preparaCopia(compattato, f.compatto);
+        core::FileNuovo nuovoArchivio = core::preparaCopia(compattato, database, database);
+        nuovoArchivio.mettiAlPosto();
         bloccato.reset();
         esclusivo.reset();
         ruotaCopie(f);
-        core::mettiAlPosto(nuovaCopia, f.slotA);
+        nuovaCopia.mettiAlPosto();
+        copiaDiLavoro.mettiAlPosto();
     });
 }
 
 void ruotaCopie(const FileSalvataggio &f)
 {
-    auto esiste = [](const QString &path) { return QFileInfo(path).isFile(); };
+    // Whatever has a slot's name (a link, a pipe) is moved by its name alone, never followed or
+    // opened. A read-only mark does not stop a rename, which asks only the folder's rights.
+    auto esiste = [](const QString &path) {
+        struct stat info = {};
+        return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+    };
+    auto modificato = [](const QString &path) {
+        struct stat info = {};
+        ::lstat(QFile::encodeName(path).constData(), &info);
+        return std::pair(qint64(info.st_mtim.tv_sec), qint64(info.st_mtim.tv_nsec));
+    };
     if (!esiste(f.slotA))
         return;
     if (!esiste(f.slotB)) {
@@ -191,13 +223,8 @@ void ruotaCopie(const FileSalvataggio &f)
         core::mettiAlPosto(f.slotA, f.slotB);
         return;
     }
-    // A read-only mark must not stop the rotation.
-    for (const QString &slot : {f.slotB, f.slotC})
-        QFile::setPermissions(slot, QFile::permissions(slot) | QFile::WriteOwner);
-    const QDateTime tempoB = QFileInfo(f.slotB).lastModified();
-    const QDateTime tempoC = QFileInfo(f.slotC).lastModified();
     // The older of B and C gives way; the rename replaces it in one step.
-    core::mettiAlPosto(f.slotA, tempoB <= tempoC ? f.slotB : f.slotC);
+    core::mettiAlPosto(f.slotA, modificato(f.slotB) <= modificato(f.slotC) ? f.slotB : f.slotC);
 }
 
 SerSaveDB::SerSaveDB(core::Archivio &archivio, QWidget *parent)

@@ -249,6 +249,19 @@ private slots:
         QVERIFY(app::acquisisciIstanza());
     }
 
+    // A link that another user keeps at the lock's name is never followed: its target is neither
+    // made nor opened.
+    void aLinkAtTheLockIsNeverFollowed()
+    {
+        const QString bersaglio = m_lockDir.filePath("bersaglio");
+        const QString blocco = m_lockDir.filePath("istanza.lock");
+        QFile::remove(blocco);
+        QVERIFY(QFile::link(bersaglio, blocco));
+        QVERIFY(app::acquisisciIstanza());
+        QVERIFY(!QFileInfo::exists(bersaglio));
+        QVERIFY(QFile::remove(blocco));
+    }
+
     void badConfigurationChangesNothing_data()
     {
         QTest::addColumn<QByteArray>("config");

@@ -24,6 +24,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -491,6 +492,64 @@ private slots:
 
     // Nothing is made beside a file that is no archive (the archive a link to it), and a refused
     // opening holds no mark: another workstation can be alone at once.
+    // A folder whose locks keep no one out, as a mount that forwards every lock through one
+    // process (some network shares): each workstation would take itself for alone. The start
+    // says so in the words of a folder that cannot hold the mark, and works on nothing.
+    void locksThatKeepNoOneOutOpenNothing_data()
+    {
+        QTest::addColumn<QString>("cartella");
+        QTest::newRow("locks of one process for every descriptor") << "processo";
+        QTest::newRow("a mount that forwards every lock") << "bindfs";
+    }
+    void locksThatKeepNoOneOutOpenNothing()
+    {
+        QFETCH(QString, cartella);
+        QString errore;
+        int numero = 0;
+        QString percorso = m_archivio;
+        QTemporaryDir montaggio;
+        const auto smonta = qScopeGuard([&] {
+            if (percorso != m_archivio)
+                ::umount2(QFile::encodeName(montaggio.path()).constData(), MNT_DETACH);
+        });
+        try {
+            if (cartella == "processo") {
+                // Locks that belong to the process and not to the descriptor: a second one of
+                // the same process is never kept out.
+                core::SegnoUso segno(m_archivio, [](int fd, short tipo) {
+                    struct flock blocco = {};
+                    blocco.l_type = tipo;
+                    blocco.l_whence = SEEK_SET;
+                    blocco.l_start = 0x40001000;
+                    blocco.l_len = 1;
+                    return ::fcntl(fd, F_SETLK, &blocco) == 0 ? 0 : errno;
+                });
+                if (!segno.condiviso())
+                    throw segno.rifiuto();
+            } else {
+                QProcess bindfs;
+                bindfs.start("bindfs", {"--multithreaded", "--enable-lock-forwarding",
+                                        m_folder->dataFolder(), montaggio.path()});
+                if (!bindfs.waitForFinished(30000) || bindfs.exitStatus() != QProcess::NormalExit ||
+                    bindfs.exitCode() != 0)
+                    QSKIP("bindfs cannot mount a folder here");
+                percorso = montaggio.filePath(QFileInfo(m_archivio).fileName());
+                core::Archivio archivio;
+                archivio.apri(percorso);
+            }
+        } catch (const core::errors::AppError &e) {
+            errore = e.description();
+            numero = e.number();
+        }
+        QCOMPARE(numero, 75);
+        QVERIFY2(errore.startsWith("Questa postazione non può segnare l'archivio ") &&
+                     errore.contains("(i blocchi dei file di questa cartella non tengono fuori "
+                                     "un secondo utente)"),
+                 qPrintable(errore));
+        // No mark is left for another workstation to see.
+        QVERIFY(core::SegnoUso(m_archivio).esclusivo());
+    }
+
     void aRefusedArchiveLeavesNoMark_data()
     {
         QTest::addColumn<QString>("archivio");

@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QTest>
@@ -104,6 +105,34 @@ int tieniSegnoNelFiglio(const QStringList &arguments)
             return 2;
     QThread::msleep(arguments.value(1).toULong());
     return 0;
+}
+
+// Another OS user (arguments[0], group arguments[1]) who may write the folders arguments[3..]:
+// until killed, keeps a link to arguments[2] at every name an earlier backup wrote beside the
+// archive and its copies, and swaps whatever new file or folder the backup makes there for such
+// a link.
+int piantaLinkNelFiglio(const QStringList &arguments)
+{
+    if (!testing::AltroUtente::diventa(arguments.value(0).toUInt(), arguments.value(1).toUInt()))
+        return 4;
+    const QByteArray bersaglio = QFile::encodeName(arguments.value(2));
+    const QStringList cartelle = arguments.mid(3);
+    const char *const nomi[] = {"TelvaroDB.mdb.nuovo", "Compatto.mdb", "Compatto.mdb.nuovo",
+                                "Compatto.mdb.nuovo-journal"};
+    for (;;)
+        for (const QString &cartella : cartelle) {
+            const QDir dir(cartella);
+            for (const char *nome : nomi)
+                ::symlink(bersaglio.constData(), QFile::encodeName(dir.filePath(nome)).constData());
+            for (const QString &nuovo : dir.entryList(QDir::AllEntries | QDir::Hidden |
+                                                      QDir::System | QDir::NoDotAndDotDot)) {
+                if (!nuovo.contains(".nuovo") || nuovo.endsWith("-via"))
+                    continue;
+                const QByteArray nome = QFile::encodeName(dir.filePath(nuovo));
+                if (::rename(nome.constData(), (nome + "-via").constData()) == 0)
+                    ::symlink(bersaglio.constData(), nome.constData());
+            }
+        }
 }
 
 // A backup refused as while another workstation has the archive open: the in-use box, and the
@@ -420,14 +449,18 @@ private slots:
         QTest::addColumn<QString>("cartella"); // the folder on the full disk
         QTest::addColumn<QString>("step");
         QTest::addColumn<QString>("descrizione");
-        QTest::newRow("the archive's folder: the compacted copy")
-            << "TelvaroDAT"
+        QTest::newRow("the system's temporary folder: the compaction")
+            << "tmp"
             << "Compattamento database"
-            << "Errore del disco o disco pieno. (database or disk is full)";
+            << "Errore del disco o disco pieno. (il disco è pieno, lavorando su %1/telvaro-";
+        QTest::newRow("the archive's folder: the working copy")
+            << "TelvaroDAT"
+            << "Salvataggio archivio"
+            << "%1/Compatto.mdb: Errore del disco o disco pieno.";
         QTest::newRow("Salvo: the copy kept")
             << "Salvo"
             << "Salvataggio archivio"
-            << "/Salvo/TelvaroDB.mdb.nuovo: Errore del disco o disco pieno.";
+            << "%1/TelvaroDB.mdb: Errore del disco o disco pieno.";
     }
     void aFullDiskIsToldAsEverywhere()
     {
@@ -435,12 +468,22 @@ private slots:
         QFETCH(QString, step);
         QFETCH(QString, descrizione);
         m_folder->close();
-        testing::DiscoPieno disco(m_folder->file(cartella));
+        const QString pieno = m_folder->file(cartella);
+        QDir().mkpath(pieno);
+        testing::DiscoPieno disco(pieno);
         if (!disco.montato())
             QSKIP("no small file system can be mounted here");
+        const QByteArray tmpdir = qgetenv("TMPDIR");
+        const auto ripristina = qScopeGuard([&] { qputenv("TMPDIR", tmpdir); });
+        if (cartella == "tmp")
+            qputenv("TMPDIR", QFile::encodeName(pieno));
         m_folder->open();
-        disco.riempi();
         const services::FileSalvataggio f = services::fileSalvataggio();
+        const QString cartelle[] = {pieno, m_folder->dataFolder(), m_folder->file("Salvo")};
+        disco.riempi();
+        QStringList prima[3];
+        for (int i = 0; i < 3; ++i)
+            prima[i] = QDir(cartelle[i]).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
         const QByteArray archivio = contenuto(f.database);
         ScriptedUi ui;
         ui.expectMessage("Errore: ");
@@ -448,13 +491,16 @@ private slots:
         QVERIFY(!window.salvaDatabase());
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
         const QString testo = ui.messages.last().text;
-        QVERIFY2(testo.endsWith(descrizione + "\r\ngenerato da: " + step + "  (n. 3043)"),
-                 qPrintable(testo));
+        // In Italian, naming the file that did not fit.
+        QVERIFY2(testo.startsWith("Errore: " + descrizione.arg(pieno)), qPrintable(testo));
+        QVERIFY2(testo.endsWith("\r\ngenerato da: " + step + "  (n. 3043)"), qPrintable(testo));
         QVERIFY(contenuto(f.database) == archivio);
+        // Nothing half-made is left: no copy, no working copy, no journal.
         QVERIFY(!QFile::exists(f.slotA));
-        // Nothing half-made is left on the full disk.
-        QVERIFY(!QFile::exists(f.compatto + ".nuovo"));
-        QVERIFY(!QFile::exists(f.slotA + ".nuovo"));
+        QVERIFY(!QFile::exists(f.compatto));
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(QDir(cartelle[i]).entryList(QDir::AllEntries | QDir::Hidden | QDir::System),
+                     prima[i]);
     }
 
     void archiveInUseEndsWithItsMessage()
@@ -521,6 +567,50 @@ private slots:
             QCOMPARE(info.st_mode & 07777, mode_t(0660));
         }
         QCOMPARE(testing::Child("apriComeUtente", imp1.argomenti(f.database) << "esci").wait(), 0);
+    }
+
+    // Another OS user who may write the data folder and Salvo/ plants links to a file of the
+    // backup's user at every name the backup uses, and swaps each file the backup makes there
+    // for a link, while backups run: the file a link leads to is never written, given a group
+    // or a mode, and no link ever takes the place of the archive or of a copy.
+    void linksOfAnotherUserAreNeverFollowed()
+    {
+        testing::AltroUtente imp1;
+        if (!imp1.pronto())
+            QSKIP(qPrintable(imp1.motivo));
+        const services::FileSalvataggio f = services::fileSalvataggio();
+        const qint64 count = dichiarazioni();
+        QVERIFY(imp1.condividi(m_folder->path(), m_folder->dataFolder(), f.database));
+        const QByteArray salvo = QFile::encodeName(m_folder->file("Salvo"));
+        QCOMPARE(::chown(salvo.constData(), 0, imp1.gid), 0);
+        QCOMPARE(::chmod(salvo.constData(), 0770), 0);
+        QTemporaryDir privata;
+        const QString bersaglio = privata.filePath("bersaglio");
+        scrivi(bersaglio, "intatto");
+        QVERIFY(QFile::setPermissions(bersaglio, QFile::ReadOwner | QFile::WriteOwner));
+        testing::Child pianta("piantaLink",
+                              {QString::number(imp1.uid), QString::number(imp1.gid), bersaglio,
+                               m_folder->dataFolder(), m_folder->file("Salvo")});
+        QTRY_VERIFY(QFileInfo(f.database + ".nuovo").isSymLink());
+        for (int volta = 0; volta < 3; ++volta) {
+            ScriptedUi ui;
+            services::SerSaveDB window(m_folder->archivio());
+            QVERIFY(window.salvaDatabase());
+            QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+        }
+        pianta.kill();
+        pianta.wait();
+        QCOMPARE(contenuto(bersaglio), QByteArray("intatto"));
+        struct stat info = {};
+        QCOMPARE(::stat(QFile::encodeName(bersaglio).constData(), &info), 0);
+        QCOMPARE(info.st_uid, uid_t(0));
+        QCOMPARE(info.st_gid, gid_t(0));
+        QCOMPARE(info.st_mode & 07777, mode_t(0600));
+        core::chiudiDatabase(m_folder->archivio());
+        for (const QString &file : {f.database, f.compatto, f.slotA, f.slotB, f.slotC}) {
+            QVERIFY2(!QFileInfo(file).isSymLink(), qPrintable(file));
+            QVERIFY2(archivioIntegro(file, count), qPrintable(file));
+        }
     }
 
     // A workstation that had the archive open while it was replaced (by a program that does not
@@ -725,6 +815,11 @@ private slots:
         m_folder->close();
         QTemporaryDir dir;
         const services::FileSalvataggio f = fileIn(dir.path());
+        // A temporary folder of the test's own, which the backups in the children take too.
+        QTemporaryDir temporanea;
+        const QByteArray tmpdir = qgetenv("TMPDIR");
+        const auto ripristina = qScopeGuard([&] { qputenv("TMPDIR", tmpdir); });
+        qputenv("TMPDIR", QFile::encodeName(temporanea.path()));
         const int declarations = 400;
         synthetic::generaArchivio(f.database, declarations, 19);
         QElapsedTimer timer;
@@ -748,10 +843,18 @@ private slots:
         QCOMPARE(salvaInFiglio(f, -1), 0);
         for (const QString &file : {f.database, f.slotA, f.slotB, f.slotC})
             QVERIFY2(archivioIntegro(file, declarations), qPrintable(file));
+        // What the killed runs left goes with the next run: the new files beside the archive and
+        // the copies, and the compacted copies in the temporary folder.
+        for (const QString &cartella : {dir.filePath("TelvaroDAT"), dir.filePath("Salvo")})
+            QCOMPARE(QDir(cartella).entryList({".*"}, QDir::AllEntries | QDir::Hidden |
+                                                          QDir::NoDotAndDotDot),
+                     QStringList());
+        QCOMPARE(QDir(temporanea.path()).entryList({"telvaro-*"}, QDir::AllEntries), QStringList());
     }
 };
 
 TELVARO_CHILD(salvaFile, salvaFileNelFiglio)
+TELVARO_CHILD(piantaLink, piantaLinkNelFiglio)
 TELVARO_CHILD(tieniSegno, tieniSegnoNelFiglio)
 TELVARO_CHILD(apriComeUtente, testing::lavoraComeUtente)
 TELVARO_TEST(tst_salvataggio)

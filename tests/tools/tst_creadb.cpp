@@ -146,6 +146,9 @@ private slots:
         QStringList rimasti = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
         rimasti.sort();
         QCOMPARE(rimasti, attesi);
+        // Nor is any folder in which a killed run made its archive new.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
     }
 
     void newArchiveAndItsFolderAreTheOwnersOnly()
