@@ -2,7 +2,6 @@
 
 #include "core/columns.h"
 #include "core/errors.h"
-#include "declaration/checks/regolecaselle.h"
 #include "masterdata/interfaccia.h"
 #include "masterdata/maiuscole.h"
 #include "masterdata/validatorecasella.h"
@@ -102,10 +101,7 @@ void Comuni::buildControls()
                         const QString &text = {}) {
         edit = new QLineEdit(text, this);
         edit->setObjectName(QLatin1String(name));
-        const auto *casella =
-            declaration::regole::casella(core::columns::Comuni, QLatin1String(colonna));
-        Q_ASSERT(casella);
-        regolaDelCatalogo(edit, casella->regola);
+        regolaDelCatalogo(edit, core::columns::Comuni, QLatin1String(colonna));
     };
     campo(c.Comune, "Comune", "descomu");
     campo(c.prv, "prv", "codprov");

@@ -4,10 +4,8 @@
 #include "core/columns.h"
 #include "core/errors.h"
 #include "masterdata/interfaccia.h"
-#include "masterdata/maiuscole.h"
 #include "masterdata/validatorecasella.h"
 #include "core/values.h"
-#include "declaration/checks/regolecaselle.h"
 #include "masterdata/anagrafiche.h"
 #include "masterdata/errorearchivio.h"
 #include "platform/ui.h"
@@ -70,10 +68,7 @@ void Frmforni::buildControls()
     auto box = [this](QLineEdit *&edit, const char *name, const char *colonna) {
         edit = new QLineEdit(this);
         edit->setObjectName(QLatin1String(name));
-        const auto *casella =
-            declaration::regole::casella(core::columns::Forn, QLatin1String(colonna));
-        Q_ASSERT(casella);
-        regolaDelCatalogo(edit, casella->regola);
+        regolaDelCatalogo(edit, core::columns::Forn, QLatin1String(colonna));
     };
     c.Tipforn = new QComboBox(this);
     c.Tipforn->setObjectName(QStringLiteral("Tipforn"));

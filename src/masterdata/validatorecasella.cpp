@@ -109,6 +109,13 @@ void regolaDelCatalogo(QLineEdit *box, const regole::Regola &regola)
     });
 }
 
+void regolaDelCatalogo(QLineEdit *box, const QString &tabella, const QString &colonna)
+{
+    const regole::Casella *casella = regole::casella(tabella, colonna);
+    Q_ASSERT(casella);
+    regolaDelCatalogo(box, casella ? casella->regola : regole::Regola{});
+}
+
 void avvisaRifiuto(QLineEdit *box, const QString &motivo)
 {
     platform::beep();

@@ -40,6 +40,9 @@ void applicaRegola(QLineEdit *box, const declaration::regole::Regola &regola);
 // each refusal told at the box (avvisaRifiuto), the keys after it going on to the box.
 void regolaDelCatalogo(QLineEdit *box, const declaration::regole::Regola &regola);
 
+// The same with the rule of column `colonna` of `tabella` in the catalogue, which must have it.
+void regolaDelCatalogo(QLineEdit *box, const QString &tabella, const QString &colonna);
+
 // Says at `box`, in the words of the message boxes ("\"Cognome\": ..."), why a change was
 // refused: a sound and a tip beside the box, which take neither the focus nor the keys.
 void avvisaRifiuto(QLineEdit *box, const QString &motivo);
