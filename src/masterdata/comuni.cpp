@@ -1,8 +1,10 @@
 #include "masterdata/comuni.h"
 
+#include "core/columns.h"
 #include "core/errors.h"
 #include "masterdata/interfaccia.h"
 #include "masterdata/maiuscole.h"
+#include "masterdata/validatorecasella.h"
 #include "masterdata/codicefiscale.h"
 #include "masterdata/errorearchivio.h"
 #include "platform/ui.h"
@@ -90,12 +92,22 @@ void Comuni::buildControls()
 
     box(c.codi, "codi", 0);
     c.codi->setReadOnly(true);
+    // The program's code takes nothing: Tab passes it by; a click still selects it to copy.
+    c.codi->setFocusPolicy(Qt::ClickFocus);
     masterdata::coloraSfondo(c.codi, QGuiApplication::palette().color(QPalette::Button));
-    box(c.Comune, "Comune", 40);
-    box(c.prv, "prv", 2, {}, Digitazione::Maiuscole);
-    box(c.cap, "cap", 5, QStringLiteral("00000"));
-    box(c.codista, "codista", 6, QStringLiteral("000000"));
-    box(c.Codcomux, "Codcomux", 4, QStringLiteral("0000"), Digitazione::Maiuscole);
+    // The municipality's fields keep the rules of their columns in the catalogue, for every way
+    // in: a front page takes what is picked here as it stands.
+    auto campo = [this](QLineEdit *&edit, const char *name, const char *colonna,
+                        const QString &text = {}) {
+        edit = new QLineEdit(text, this);
+        edit->setObjectName(QLatin1String(name));
+        regolaDelCatalogo(edit, core::columns::Comuni, QLatin1String(colonna));
+    };
+    campo(c.Comune, "Comune", "descomu");
+    campo(c.prv, "prv", "codprov");
+    campo(c.cap, "cap", "codavpo", QStringLiteral("00000"));
+    campo(c.codista, "codista", "codista", QStringLiteral("000000"));
+    campo(c.Codcomux, "Codcomux", "codcomx", QStringLiteral("0000"));
 
     auto *modi = new QWidget(this);
     auto *modiLayout = new QHBoxLayout(modi);
@@ -392,6 +404,9 @@ bool Comuni::campiValidi()
         box->setFocus();
         return false;
     };
+    for (QLineEdit *box : {c.Comune, c.prv, c.cap, c.codista, c.Codcomux})
+        if (const QString perche = rifiutoDelTesto(box); !perche.isEmpty())
+            return rifiuta(box, perche);
     static const QRegularExpression provincia(QStringLiteral("^[A-Z]{2}$"));
     static const QRegularExpression cap(QStringLiteral("^[0-9]{5}$"));
     if (!provincia.match(c.prv->text()).hasMatch())

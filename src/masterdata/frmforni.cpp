@@ -4,10 +4,8 @@
 #include "core/columns.h"
 #include "core/errors.h"
 #include "masterdata/interfaccia.h"
-#include "masterdata/maiuscole.h"
+#include "masterdata/validatorecasella.h"
 #include "core/values.h"
-#include "declaration/supply/campi.h"
-#include "declaration/supply/tracciati.h"
 #include "masterdata/anagrafiche.h"
 #include "masterdata/errorearchivio.h"
 #include "platform/ui.h"
@@ -25,7 +23,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTimer>
@@ -66,25 +63,24 @@ Frmforni::Frmforni(core::Archivio &archivio, QWidget *parent)
 
 void Frmforni::buildControls()
 {
-    // Every box takes a paste, a drop or a composed text by its typing rule, and whole.
-    auto box = [this](QLineEdit *&edit, const char *name, int limit,
-                      Digitazione regola = Digitazione::Maiuscole) {
+    // Every box keeps the rule of its column in the catalogue, for every way in: what the
+    // telematic processing files from here is what a front page takes.
+    auto box = [this](QLineEdit *&edit, const char *name, const char *colonna) {
         edit = new QLineEdit(this);
         edit->setObjectName(QLatin1String(name));
-        edit->setMaxLength(limit);
-        regolaCasella(edit, regola);
+        regolaDelCatalogo(edit, core::columns::Forn, QLatin1String(colonna));
     };
     c.Tipforn = new QComboBox(this);
     c.Tipforn->setObjectName(QStringLiteral("Tipforn"));
     c.Tipforn->addItems({QStringLiteral("Caaf"), QStringLiteral("Persona")});
-    box(c.codfiscincaricato, "codfiscincaricato", 16);
-    box(c.Firmaincaricato, "Firmaincaricato", 50, Digitazione::Libera);
+    box(c.codfiscincaricato, "codfiscincaricato", "CodFiscIncaricato");
+    box(c.Firmaincaricato, "Firmaincaricato", "FirmaIncaricato");
     c.Firmaincaricato->setToolTip(QStringLiteral("Cognome e nome"));
-    box(c.Numiscrizcaf, "Numiscrizcaf", 50, Digitazione::Libera);
+    box(c.Numiscrizcaf, "Numiscrizcaf", "Numiscrizcaf");
     c.Numiscrizcaf->setText(QStringLiteral("0000"));
-    box(c.codfiscrespcaf, "codfiscrespcaf", 16);
-    box(c.codicefiscalecaf, "codicefiscalecaf", 40);
-    box(c.firmaresponsabilecaf, "firmaresponsabilecaf", 50);
+    box(c.codfiscrespcaf, "codfiscrespcaf", "codfiscrespcaf");
+    box(c.codicefiscalecaf, "codicefiscalecaf", "codicefiscalecaf");
+    box(c.firmaresponsabilecaf, "firmaresponsabilecaf", "firmaresponsabilecaf");
     c.firmaresponsabilecaf->setToolTip(QStringLiteral("Cognome e nome"));
     c.Keyforni = new QLineEdit(this);
     c.Keyforni->setObjectName(QStringLiteral("Keyforni"));
@@ -445,32 +441,15 @@ bool Frmforni::campiObbligatoriVuoti() const
 
 bool Frmforni::campiValidi()
 {
-    // What the supply would refuse later is refused here, with the box named and given the focus.
-    auto rifiuta = [](QLineEdit *box, const QString &testo) {
-        platform::msgBox(testo);
-        box->setFocus();
-        return false;
-    };
-    const QString codice = c.codfiscincaricato->text().trimmed().toUpper();
-    if (!declaration::supply::codiceFiscaleValido(codice))
-        return rifiuta(c.codfiscincaricato,
-                       QStringLiteral("Cod. fiscale Incaricato non valido: servono 16 lettere e "
-                                      "cifre, o 11 cifre."));
-    static const QRegularExpression cifre(QStringLiteral("^[0-9]*$"));
-    const QString numero = c.Numiscrizcaf->text().trimmed();
-    if (!cifre.match(numero).hasMatch())
-        return rifiuta(c.Numiscrizcaf,
-                       QStringLiteral("Numero Iscriz. Caaf non valido: deve essere un numero."));
-    // The supply files the number in a field of its own width: zeros before it take no room.
-    const auto *campo = declaration::supply::campoDi(declaration::supply::TracciatoB(),
-                                                     QStringLiteral("numIscralbo"));
-    static const QRegularExpression zeriIniziali(QStringLiteral("^0+"));
-    if (campo && QString(numero).remove(zeriIniziali).size() > campo->lunghezzaCampo)
-        return rifiuta(c.Numiscrizcaf,
-                       QStringLiteral("Numero Iscriz. Caaf non valido: il numero \"%1\" supera "
-                                      "le %2 cifre del campo della fornitura.")
-                           .arg(numero)
-                           .arg(campo->lunghezzaCampo));
+    // What the supply would refuse later is refused here, by each box's rule (a code half typed),
+    // with the box named and given the focus.
+    for (QLineEdit *box : {c.codfiscincaricato, c.Firmaincaricato, c.Numiscrizcaf, c.codfiscrespcaf,
+                           c.codicefiscalecaf, c.firmaresponsabilecaf})
+        if (const QString perche = rifiutoDelTesto(box); !perche.isEmpty()) {
+            platform::msgBox(perche, platform::vbExclamation);
+            box->setFocus();
+            return false;
+        }
     return true;
 }
 

@@ -76,9 +76,9 @@ private:
     QStringList campiMostrati() const;
     bool modificato() const { return campiMostrati() != m_mostrati; }
     bool campiObbligatoriVuoti() const;
-    // The intermediary's code has 16 letters and digits or 11 digits, the registration number is
-    // a number (or empty): otherwise the box is named and given the focus, and False. That no
-    // other intermediary has the code is read by the write.
+    // Each box holds what its rule takes whole (a fiscal code of 16 letters and digits or 11
+    // digits, a registration number of the supply's field): otherwise the box is named and given
+    // the focus, and False. That no other intermediary has the code is read by the write.
     bool campiValidi();
     // Says why a write found nothing to write; false then.
     bool scritto(const declaration::tabellaFornitori::Scrittura &esito);

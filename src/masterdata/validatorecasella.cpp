@@ -1,6 +1,13 @@
 #include "masterdata/validatorecasella.h"
 
+#include "masterdata/maiuscole.h"
+#include "platform/ui.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QToolTip>
 
 namespace masterdata {
 
@@ -40,6 +47,91 @@ void applicaRegola(QLineEdit *box, const regole::Regola &regola)
 {
     box->setMaxLength(32767);
     box->setValidator(new ValidatoreCasella(regola, box));
+}
+
+namespace {
+
+// What a box of a form takes at once (the paste keys, the middle button, a drop, the context
+// menu's paste, an input method), as the page boxes take it: without the blanks around it, whole
+// or refused with a word.
+class IncollaPerRegola : public QObject
+{
+public:
+    explicit IncollaPerRegola(QLineEdit *box)
+        : QObject(box)
+        , m_box(box)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // A box being destroyed is no longer a line edit.
+        if (qobject_cast<QLineEdit *>(watched) != m_box || m_box->isReadOnly())
+            return false;
+        const auto inserisci = [this](const QString &testo) {
+            const QString pulito = testo.trimmed();
+            if (const QString perche = rifiutoDi(m_box, pulito); !perche.isEmpty())
+                avvisaRifiuto(m_box, perche);
+            else
+                m_box->insert(pulito);
+        };
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste)) {
+            inserisci(QApplication::clipboard()->text());
+            return true;
+        }
+        return testoInUnaVolta(m_box, event, inserisci);
+    }
+
+private:
+    QLineEdit *m_box;
+};
+
+} // namespace
+
+void regolaDelCatalogo(QLineEdit *box, const regole::Regola &regola)
+{
+    const QValidator *prima = box->validator();
+    applicaRegola(box, regola);
+    if (qobject_cast<const ValidatoreCasella *>(prima))
+        delete prima;
+    // Installed once, whatever rule the box holds by then.
+    static const char *const regolata = "regolaDelCatalogo";
+    if (box->property(regolata).toBool())
+        return;
+    box->setProperty(regolata, true);
+    box->installEventFilter(new IncollaPerRegola(box));
+    // A key the rule refuses leaves the box as it was, and is told.
+    QObject::connect(box, &QLineEdit::inputRejected, box, [box] {
+        if (const auto *v = qobject_cast<const ValidatoreCasella *>(box->validator()))
+            avvisaRifiuto(box, regole::motivo(v->regola(), v->rifiutato()));
+    });
+}
+
+void regolaDelCatalogo(QLineEdit *box, const QString &tabella, const QString &colonna)
+{
+    const regole::Casella *casella = regole::casella(tabella, colonna);
+    Q_ASSERT(casella);
+    regolaDelCatalogo(box, casella ? casella->regola : regole::Regola{});
+}
+
+void avvisaRifiuto(QLineEdit *box, const QString &motivo)
+{
+    platform::beep();
+    QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())),
+                       QStringLiteral("\"%1\": %2.").arg(nomeCasella(box), motivo), box);
+}
+
+QString rifiutoDelTesto(const QLineEdit *box)
+{
+    const auto *validatore = qobject_cast<const ValidatoreCasella *>(box->validator());
+    if (!validatore)
+        return {};
+    const regole::Regola &regola = validatore->regola();
+    const QString perche =
+        regole::motivo(regola, regole::normalizza(regola, box->text().trimmed()));
+    return perche.isEmpty() ? perche : QStringLiteral("\"%1\": %2.").arg(nomeCasella(box), perche);
 }
 
 QString testoDopo(const QLineEdit *box, const QString &testo)

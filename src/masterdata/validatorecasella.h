@@ -35,6 +35,22 @@ private:
 // pasted text before the rule saw it whole (the rule holds the length).
 void applicaRegola(QLineEdit *box, const declaration::regole::Regola &regola);
 
+// Puts `regola` on a box of a form, in place of the rule it had: every way in (a key, a paste, the
+// middle button, a drop, the context menu) judged by the rule on the whole text it leaves, and
+// each refusal told at the box (avvisaRifiuto), the keys after it going on to the box.
+void regolaDelCatalogo(QLineEdit *box, const declaration::regole::Regola &regola);
+
+// The same with the rule of column `colonna` of `tabella` in the catalogue, which must have it.
+void regolaDelCatalogo(QLineEdit *box, const QString &tabella, const QString &colonna);
+
+// Says at `box`, in the words of the message boxes ("\"Cognome\": ..."), why a change was
+// refused: a sound and a tip beside the box, which take neither the focus nor the keys.
+void avvisaRifiuto(QLineEdit *box, const QString &motivo);
+
+// Why the rule of `box` refuses its whole text as the box keeps it (a fiscal code half typed),
+// in the words of avvisaRifiuto; empty when it takes it or the box has no rule.
+QString rifiutoDelTesto(const QLineEdit *box);
+
 // The text a change would leave in `box`: `testo` in place of its selection, or at its cursor.
 QString testoDopo(const QLineEdit *box, const QString &testo);
 

@@ -5,7 +5,6 @@
 #include "declaration/checks/regolecaselle.h"
 #include "declaration/storage/archiviopagine.h"
 #include "masterdata/interfaccia.h"
-#include "masterdata/maiuscole.h"
 #include "masterdata/validatorecasella.h"
 #include "pages/common/apripagina.h"
 #include "pages/common/controllosingolo.h"
@@ -82,25 +81,18 @@ void frmNuovo770::buildControls()
         box->installEventFilter(new ColoreFocus(box));
         return box;
     };
-    auto nome = [&casella](const QString &name) {
-        QLineEdit *box = casella(name);
-        box->setMaxLength(255);
-        masterdata::regolaCasella(box, masterdata::Digitazione::Maiuscole);
-        return box;
-    };
     c.lbCFPI = etichetta(QStringLiteral("lbCFPI"));
-    // The code's rule, a fiscal code's or a VAT number's, comes with the type (cbTipo_Click).
+    // Each box's rule, the front page's of its column, comes with the type (cbTipo_Click).
     c.txtCFiscale = casella(QStringLiteral("txtCFiscale"));
-    connect(c.txtCFiscale, &QLineEdit::inputRejected, this, &frmNuovo770::codiceRifiutato);
     // Room for sixteen characters of a fiscal code, whatever the font.
     c.txtCFiscale->setMinimumWidth(
         c.txtCFiscale->fontMetrics().horizontalAdvance(QStringLiteral("MMMMMMMMMMMMMMMM")) + 12);
     c.cbTipo = new QComboBox(this);
     c.cbTipo->setObjectName(QStringLiteral("cbTipo"));
     c.lbCognomeDenominazione = etichetta(QStringLiteral("lbCognomeDenominazione"));
-    c.txtCognomeDenominazione = nome(QStringLiteral("txtCognomeDenominazione"));
+    c.txtCognomeDenominazione = casella(QStringLiteral("txtCognomeDenominazione"));
     c.lbNome = etichetta(QStringLiteral("lbNome"));
-    c.txtNome = nome(QStringLiteral("txtNome"));
+    c.txtNome = casella(QStringLiteral("txtNome"));
     // Hidden for a company, the first name keeps its room: the form does not jump.
     masterdata::tieniPosto(c.lbNome);
     masterdata::tieniPosto(c.txtNome);
@@ -218,33 +210,24 @@ void frmNuovo770::cbTipo_Click()
     c.lbNome->setText(QStringLiteral("Nome"));
     c.lbNome->setVisible(persona);
     c.txtNome->setVisible(persona);
-    // A person's fiscal code, or a company's VAT number of 11 digits: the rules of the
-    // catalogue, which the import and the writer judge it by too.
-    const QValidator *prima = c.txtCFiscale->validator();
-    masterdata::applicaRegola(c.txtCFiscale,
-                              persona ? declaration::regole::regolaCodiceFiscale()
-                                      : declaration::regole::regolaCodiceFiscaleNumerico());
-    delete prima;
-    const auto larghezza = [this](const char *colonna, int solita) {
-        return m_larghezze.value(QLatin1String(colonna), solita);
+    // A person's fiscal code, or a company's VAT number of 11 digits, and the names: the rules
+    // of the front page's boxes, which the import and the writer judge them by too. A name holds
+    // no more than its column.
+    const auto regola = [this](const char *colonna) {
+        declaration::regole::Regola r =
+            declaration::regole::regolaFrontespizio(QLatin1String(colonna));
+        const int larghezza = m_larghezze.value(QLatin1String(colonna), 0);
+        if (larghezza > 0 && (r.lunghezza <= 0 || larghezza < r.lunghezza))
+            r.lunghezza = larghezza;
+        return r;
     };
-    c.txtCognomeDenominazione->setMaxLength(persona ? larghezza("Cognome", 24)
-                                                    : larghezza("Denominazione", 60));
-    c.txtNome->setMaxLength(larghezza("Nome", 20));
+    masterdata::regolaDelCatalogo(c.txtCFiscale,
+                                  persona ? declaration::regole::regolaCodiceFiscale()
+                                          : declaration::regole::regolaCodiceFiscaleNumerico());
+    masterdata::regolaDelCatalogo(c.txtCognomeDenominazione,
+                                  regola(persona ? "Cognome" : "Denominazione"));
+    masterdata::regolaDelCatalogo(c.txtNome, regola("Nome"));
     pulisciCampi();
-}
-
-void frmNuovo770::codiceRifiutato()
-{
-    // The box stays as it was; the clerk is told why, as a paste too long was before.
-    const auto *regola =
-        qobject_cast<const masterdata::ValidatoreCasella *>(c.txtCFiscale->validator());
-    if (!regola)
-        return;
-    platform::msgBox(QStringLiteral("\"%1\": %2.")
-                         .arg(masterdata::nomeCasella(c.txtCFiscale),
-                              declaration::regole::motivo(regola->regola(), regola->rifiutato())),
-                     platform::vbExclamation);
 }
 
 void frmNuovo770::SSC_Inserisci_Click()

@@ -47,8 +47,6 @@ private:
     void riempiTipo();
     void pulisciCampi();
     void cbTipo_Click();
-    // Says why the code's rule refused a key or a paste.
-    void codiceRifiutato();
     void SSC_Inserisci_Click();
     // Something typed that "Inserisci nuovo" has not stored.
     bool modificato() const;

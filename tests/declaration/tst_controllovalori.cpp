@@ -54,7 +54,13 @@ private slots:
         QTest::newRow("amount of letters")
             << erario << "ST002002"
             << "         12A4,50" << QVariant()
-            << "casella ST002002: importo \"12A4,50\" non valido" << false;
+            << "casella ST002002: \"12A4,50\" non è un importo (cifre, punti delle migliaia, "
+               "una virgola)"
+            << false;
+        QTest::newRow("amount of three decimals")
+            << erario << "ST002002"
+            << "        200,456" << QVariant()
+            << "casella ST002002: importo \"200,456\" con più di due decimali" << false;
         QTest::newRow("negative amount") << erario << "ST002007"
                                          << "           -5,00" << QVariant()
                                          << "casella ST002007: importo negativo \"-5,00\"" << false;
@@ -85,6 +91,13 @@ private slots:
             << QString(core::columns::SY) << "SY016003"
             << "               X" << QVariant() << "casella SY016003: \"X\" non valido (M o F)"
             << false;
+        QTest::newRow("code with a blank inside, kept as the page keeps it")
+            << QString(core::columns::SY) << "SY002003"
+            << "             1 2" << QVariant(QStringLiteral("12")) << "" << false;
+        QTest::newRow("code of three digits that the page refuses")
+            << QString(core::columns::SY) << "SY002003"
+            << "             007" << QVariant()
+            << "casella SY002003: \"007\" non è un numero da 1 a 99" << false;
         QTest::newRow("code of digits with a letter")
             << QString(core::columns::SY) << "SY002003"
             << "             12A" << QVariant()

@@ -1,7 +1,11 @@
 #include "core/columns.h"
 #include "declaration/checks/giudiziocaselle.h"
 #include "declaration/checks/regolecaselle.h"
+#include "declaration/supply/campi.h"
+#include "declaration/supply/letturefornitura.h"
 #include "support/testregistry.h"
+
+#include <sqlite3.h>
 
 #include <QSet>
 #include <QTest>
@@ -92,6 +96,61 @@ private slots:
         QTest::newRow("date AB") << st << "ST002014" << "AB" << "AB" << 0;
         QTest::newRow("Ravv. mark 7") << st << "ST002009" << "7" << "7" << 0;
         QTest::newRow("tax code lower case") << st << "ST002011" << "10a1" << "10A1" << 2;
+        // At each limit, written out here rather than read from the rule.
+        QTest::newRow("surname of 24") << t << "Cognome" << "abcdefghijklmnopqrstuvwx" << "ABCDEFGHIJKLMNOPQRSTUVWX" << 2;
+        QTest::newRow("surname of 25") << t << "Cognome" << "abcdefghijklmnopqrstuvwxy" << "ABCDEFGHIJKLMNOPQRSTUVWXY" << 0;
+        QTest::newRow("first name of 20") << t << "Nome" << QString(20, 'a') << QString(20, 'A') << 2;
+        QTest::newRow("first name of 21") << t << "Nome" << QString(21, 'a') << QString(21, 'A') << 0;
+        QTest::newRow("company of 60") << t << "Denominazione" << QString(60, 'b') << QString(60, 'B') << 2;
+        QTest::newRow("company of 61") << t << "Denominazione" << QString(61, 'b') << QString(61, 'B') << 0;
+        QTest::newRow("exceptional events 9") << t << "EventiEccez" << "9" << "9" << 2;
+        QTest::newRow("legal nature 99") << t << "NaturaGiuridica" << "99" << "99" << 2;
+        QTest::newRow("legal nature 100") << t << "NaturaGiuridica" << "100" << "100" << 0;
+        QTest::newRow("registration 99999") << t << "numIscralbo" << "99999" << "99999" << 2;
+        QTest::newRow("registration 100000") << t << "numIscralbo" << "100000" << "100000" << 0;
+        QTest::newRow("registration with a letter") << t << "numIscralbo" << "0a00" << "0a00" << 0;
+        QTest::newRow("11-digit code of 11") << t << "CoFiEnteDich" << "12345678901" << "12345678901" << 2;
+        QTest::newRow("11-digit code of 12") << t << "CoFiEnteDich" << "123456789012" << "123456789012" << 0;
+        QTest::newRow("birth 31/12/1899") << t << "DataNasc" << "31121899" << "31121899" << 0;
+        QTest::newRow("birth 31/12/2016") << t << "DataNasc" << "31122016" << "31122016" << 2;
+        QTest::newRow("birth 01/01/2017") << t << "rapLegaDatNasc" << "01012017" << "01012017" << 0;
+        QTest::newRow("payment 01/01/2016") << st << "ST002014" << "01012016" << "01012016" << 2;
+        QTest::newRow("period 012016") << st << "ST002001" << "012016" << "012016" << 2;
+        QTest::newRow("period 122015") << st << "ST002001" << "122015" << "122015" << 0;
+        QTest::newRow("region 0") << core::columns::STRegioni << "ST014013" << "0" << "0" << 2;
+        QTest::newRow("amount of 15 digits") << st << "ST002002" << "999999999999999" << "999999999999999" << 2;
+        QTest::newRow("amount of 16 digits bare") << st << "ST002002" << "1000000000000000" << "1000000000000000" << 0;
+        QTest::newRow("amount one cent") << st << "ST002002" << "0,01" << "0,01" << 2;
+        QTest::newRow("SY typology 99") << sy << "SY002003" << "99" << "99" << 2;
+        QTest::newRow("SY typology with a blank inside") << sy << "SY002003" << "1 2" << "12" << 2;
+        QTest::newRow("SY typology 007") << sy << "SY002003" << "007" << "007" << 0;
+        QTest::newRow("SY typology 07") << sy << "SY002003" << "07" << "07" << 2;
+        QTest::newRow("SY state 999") << sy << "SY016008" << "999" << "999" << 2;
+        QTest::newRow("SY state 1000") << sy << "SY016008" << "1000" << "1000" << 0;
+        // Beyond ASCII: capitals where the code page has them, refused where it lacks a character.
+        QTest::newRow("accented surname") << t << "Cognome" << "úñez" << "ÚÑEZ" << 2;
+        QTest::newRow("euro sign") << t << "Denominazione" << "€uro srl" << "€URO SRL" << 2;
+        QTest::newRow("Polish letter") << t << "Cognome" << "łukasz" << "łUKASZ" << 0;
+        QTest::newRow("Greek") << t << "Denominazione" << "αθηνα" << "αθηνα" << 0;
+        QTest::newRow("emoji") << t << "Nome" << "ugo 😀" << "UGO 😀" << 0;
+        QTest::newRow("SY name beyond the code page") << sy << "SY016001" << "ŁÓDŹ" << "ŁÓDŹ" << 0;
+        QTest::newRow("SY name with umlaut") << sy << "SY016001" << "müller" << "MÜLLER" << 2;
+        QTest::newRow("e-mail with an emoji") << t << "Email" << "a@b.it😀" << "A@B.IT😀" << 0;
+        QTest::newRow("province with a letter beyond") << t << "ProvNasc" << "pλ" << "Pλ" << 0;
+        // The master data's boxes.
+        const QString f = core::columns::Forn;
+        const QString m = core::columns::Comuni;
+        QTest::newRow("intermediary's code typed with a blank") << f << "CodFiscIncaricato" << "bnc mra80a01h501z" << "BNCMRA80A01H501Z" << 2;
+        QTest::newRow("CAF's code of 12 digits") << f << "codicefiscalecaf" << "123456789012" << "123456789012" << 0;
+        QTest::newRow("CAF's code with letters") << f << "codicefiscalecaf" << "12345678ABC" << "12345678ABC" << 0;
+        QTest::newRow("CAF's registration 0a00") << f << "Numiscrizcaf" << "0a00" << "0a00" << 0;
+        QTest::newRow("CAF's registration 0000") << f << "Numiscrizcaf" << "0000" << "0000" << 2;
+        QTest::newRow("signature in capitals") << f << "FirmaIncaricato" << "rossi mario" << "ROSSI MARIO" << 2;
+        QTest::newRow("signature of 51") << f << "firmaresponsabilecaf" << QString(51, 'r') << QString(51, 'R') << 0;
+        QTest::newRow("postal code with a letter") << m << "codavpo" << "30a27" << "30a27" << 0;
+        QTest::newRow("postal code 00100") << m << "codavpo" << "00100" << "00100" << 2;
+        QTest::newRow("ISTAT in hexadecimal") << m << "codista" << "0x0000" << "0x0000" << 0;
+        QTest::newRow("municipality in capitals") << m << "descomu" << "forlì" << "FORLÌ" << 2;
         // clang-format on
     }
     void giudizio()
@@ -108,6 +167,60 @@ private slots:
         const QString perche = motivo(regola, normale);
         const int giudicato = perche.isEmpty() ? 2 : inizioAmmesso(regola, normale) ? 1 : 0;
         QVERIFY2(giudicato == esito, qPrintable(perche));
+
+        // The import takes what the page takes whole, and stores it as the page keeps it; the
+        // writer takes what the import stored and files it. (The master data are not imported;
+        // an amount is imported as a number, which its own tests follow.)
+        if (tabella == core::columns::Forn || tabella == core::columns::Comuni)
+            return;
+        const ValorePagina importato = comeLaPagina(regola, digitato);
+        QVERIFY2(importato.motivo.isEmpty() == (esito == 2), qPrintable(importato.motivo));
+        if (esito != 2 || regola.genere == Genere::Importo)
+            return;
+        QCOMPARE(importato.tenuto, tenuto);
+        const QByteArray utf8 = importato.tenuto.toUtf8();
+        const core::db::Row nessuna{};
+        core::db::StoredValue letto;
+        letto.type = SQLITE_TEXT;
+        letto.text = QByteArrayView(utf8);
+        QCOMPARE(declaration::supply::motivoCella(regola, letto, nessuna, 0), QString());
+        try {
+            QCOMPARE(
+                declaration::supply::codifica(importato.tenuto, QStringLiteral("prova"), colonna)
+                    .size(),
+                importato.tenuto.size());
+        } catch (const core::errors::AppError &errore) {
+            QFAIL(qPrintable(errore.description()));
+        }
+    }
+
+    // A character that the file's code page lacks is refused by the text rule, named; one it has
+    // beyond ASCII is taken.
+    void caratteriDellaFornitura_data()
+    {
+        QTest::addColumn<QString>("testo");
+        QTest::addColumn<QString>("nominato"); // empty: taken
+        QTest::newRow("euro") << "CAFFÈ €"
+                              << "";
+        QTest::newRow("typographic quotes and dash") << "“A” – B’"
+                                                     << "";
+        QTest::newRow("Polish L") << "ŁUKASZ"
+                                  << "il carattere \"Ł\" (U+0141)";
+        QTest::newRow("Greek after Latin") << "ATENE ΑΘΗΝΑ"
+                                           << "il carattere \"Α\" (U+0391)";
+        QTest::newRow("emoji, one character of two units") << "OK 😀"
+                                                           << "il carattere \"😀\" (U+1F600)";
+        QTest::newRow("byte 0x81 unassigned") << QString(QChar(0x81)) << "(U+0081)";
+    }
+    void caratteriDellaFornitura()
+    {
+        QFETCH(QString, testo);
+        QFETCH(QString, nominato);
+        const QString perche = motivoTesto(testo, 0);
+        if (nominato.isEmpty())
+            QCOMPARE(perche, QString());
+        else
+            QVERIFY2(perche.contains(nominato), qPrintable(perche));
     }
 
     // Zeros on the left are no digits of the number: only what follows them counts against

@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolTip>
 
 using testing::ScriptedUi;
 
@@ -512,9 +513,9 @@ private slots:
             QCOMPARE(m.style, 0);
     }
 
-    // In "Inserimento" a paste or a drop goes by each box's typing rule (capitals in the
+    // In "Inserimento" a paste or a drop goes by each box's rule (capitals in the name, the
     // province and the place code), blanks around it dropped, and whole: a text longer than the
-    // box is refused with a word, not cut. The insert stores what the boxes show.
+    // box is refused with a word at the box, not cut. The insert stores what the boxes show.
     void pastesGoByTheTypingRule()
     {
         using testing::utente::incolla;
@@ -525,10 +526,10 @@ private slots:
         spunta(form, "dinom(1)");
         auto box = [&form](const char *name) { return form.findChild<QLineEdit *>(name); };
         incolla(box("Comune"), "  nuova novella ", Incollo::CtrlV);
-        ui.expectMessage("\"Provincia\": il testo incollato (6 caratteri) non entra nella "
-                         "casella, che ne contiene al massimo 2. Nulla è stato incollato.");
         incolla(box("prv"), "trento", Incollo::CtrlV);
         QCOMPARE(campo(form, "prv"), QString());
+        QCOMPARE(QToolTip::text(), QStringLiteral("\"Provincia\": codice \"TRENTO\" più lungo di 2 "
+                                                  "caratteri."));
         incolla(box("prv"), " tn", Incollo::ShiftInsert);
         incolla(box("Codcomux"), "m430", Incollo::Trascina);
         incolla(box("cap"), "38021 ", Incollo::CtrlV);
@@ -537,7 +538,39 @@ private slots:
         ui.expectMessage("Inserito nuovo comune");
         premi(form, "modifi");
         QCOMPARE(riga(m_folder->archivio(), campo(form, "codi")),
-                 QStringLiteral("0011|nuova novella|TN|38021|M430|000000|04"));
+                 QStringLiteral("0011|NUOVA NOVELLA|TN|38021|M430|000000|04"));
+        QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
+    }
+
+    // The municipality's boxes keep the rules of their columns in the catalogue, as the front
+    // page's boxes do: a refused key is told at the box, naming the box, and changes nothing;
+    // the name is kept in capitals. The program's code takes no focus from Tab.
+    void boxesKeepTheCataloguesRules()
+    {
+        ScriptedUi &ui = *m_ui;
+        masterdata::Comuni form(m_folder->archivio());
+        QVERIFY(mostra(form));
+        spunta(form, "dinom(1)");
+        QToolTip::hideText();
+        scrivi(form, "cap", "30a27");
+        QCOMPARE(campo(form, "cap"), QStringLiteral("3027"));
+        QVERIFY2(QToolTip::text().startsWith("\"C.A.P.\": \"30a\" non è un numero"),
+                 qPrintable(QToolTip::text()));
+        scrivi(form, "codista", "0x0000");
+        QCOMPARE(campo(form, "codista"), QStringLiteral("00000"));
+        scrivi(form, "Comune", "mira òrbita");
+        scrivi(form, "prv", "v e");
+        scrivi(form, "cap", "30034");
+        scrivi(form, "codista", "027024");
+        scrivi(form, "Codcomux", "f229");
+        QVERIFY(ui.messages.isEmpty());
+        QCOMPARE(campo(form, "Comune"), QStringLiteral("MIRA ÒRBITA"));
+        QCOMPARE(campo(form, "prv"), QStringLiteral("VE"));
+        ui.expectMessage("Inserito nuovo comune");
+        premi(form, "modifi");
+        QCOMPARE(riga(m_folder->archivio(), campo(form, "codi")).section(u'|', 1, 5),
+                 QStringLiteral("MIRA ÒRBITA|VE|30034|F229|027024"));
+        QVERIFY(!(form.findChild<QLineEdit *>("codi")->focusPolicy() & Qt::TabFocus));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 

@@ -22,6 +22,7 @@
 #include <QSqlDatabase>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolTip>
 
 using testing::ScriptedUi;
 
@@ -142,18 +143,19 @@ private slots:
         QCOMPARE(control<QComboBox>("Tipforn")->currentText(), QStringLiteral("Caaf"));
         QCOMPARE(box("Numiscrizcaf")->text(), QStringLiteral("0000"));
 
-        // Typed in lower case: the fiscal code turns into capitals, the signature does not.
+        // Typed in lower case: the fiscal code and both signatures turn into capitals, as the
+        // front page files them.
         scrivi("codfiscincaricato", "rssmra80a01h501u");
         scrivi("Firmaincaricato", " D'Angelo Maria ");
         scrivi("firmaresponsabilecaf", "verdi ");
         ui.expectMessage("Inserito fornitore ");
         premi("modifi");
         QCOMPARE(righe(m_folder->archivio()),
-                 QStringList{"1|C|D'Angelo Maria|RSSMRA80A01H501U|0000|||VERDI "});
+                 QStringList{"1|C|D'ANGELO MARIA|RSSMRA80A01H501U|0000|||VERDI "});
         QCOMPARE(box("codfiscincaricato")->text(), QString());
         QCOMPARE(box("Keyforni")->text(), QStringLiteral("0"));
         QCOMPARE(lista()->rowCount(), 1);
-        QCOMPARE(lista()->item(0, 3)->text(), QStringLiteral("D'Angelo Maria"));
+        QCOMPARE(lista()->item(0, 3)->text(), QStringLiteral("D'ANGELO MARIA"));
         QVERIFY2(ui.allConsumed(), qPrintable(ui.pendingDescription()));
     }
 
@@ -234,50 +236,132 @@ private slots:
         incolla(box("Firmaincaricato"), " Verdi Anna\n", Incollo::Trascina);
         incolla(box("Numiscrizcaf"), " 12345 ", Incollo::ShiftInsert);
         incolla(box("codfiscrespcaf"), "rssmra80a01h501u", Incollo::Trascina);
-        ui.expectMessage("\"Cod. fiscale Caaf\": il testo incollato (41 caratteri) non entra "
-                         "nella casella, che ne contiene al massimo 40. Nulla è stato incollato.");
-        incolla(box("codicefiscalecaf"), QString(41, u'1'), Incollo::CtrlV);
+        // Refused whole, not cut, and told at the box.
+        incolla(box("codicefiscalecaf"), QString(12, u'1'), Incollo::CtrlV);
         QCOMPARE(box("codicefiscalecaf")->text(), QString());
+        QVERIFY(QToolTip::text().startsWith("\"Cod. fiscale Caaf\": codice fiscale"));
         incolla(box("firmaresponsabilecaf"), "  rossi mario ", Incollo::ShiftInsert);
         ui.expectMessage("Inserito fornitore ");
         premi("modifi");
         QCOMPARE(righe(m_folder->archivio()),
-                 QStringList{"1|C|Verdi Anna|VRDNNA70A41F205X|12345|RSSMRA80A01H501U||"
+                 QStringList{"1|C|VERDI ANNA|VRDNNA70A41F205X|12345|RSSMRA80A01H501U||"
                              "ROSSI MARIO"});
     }
 
-    // The registration number of a CAF is filed in a field of five digits: the save refuses a
-    // longer one, naming the box; zeros before it take no room.
+    // Each box keeps the rule of its column in the catalogue, as the front page's boxes do: typed
+    // as a clerk types (corrections in the middle included), pasted, dropped. A character the
+    // rule refuses is told at the box, naming it, and the keys after it go on to the box.
+    void boxesKeepTheCataloguesRules_data()
+    {
+        QTest::addColumn<QString>("casella");
+        QTest::addColumn<int>("gesto"); // -1 typed, else a testing::utente::Incollo
+        QTest::addColumn<QString>("testo");
+        QTest::addColumn<QString>("mostrato");
+        QTest::addColumn<QString>("detto"); // the tip of a refusal; empty: none
+        const int digitato = -1;
+        const int ctrlV = int(testing::utente::Incollo::CtrlV);
+        const int trascinato = int(testing::utente::Incollo::Trascina);
+        // clang-format off
+        QTest::newRow("intermediary's code typed with a blank") << "codfiscincaricato" << digitato << "bnc mra80a01h501z" << "BNCMRA80A01H501Z" << "";
+        QTest::newRow("intermediary's code, a 17th character") << "codfiscincaricato" << digitato << "bncmra80a01h501zq" << "BNCMRA80A01H501Z" << "\"Cod. fiscale Incaricato\": codice fiscale \"BNCMRA80A01H501ZQ\" non valido";
+        QTest::newRow("person responsible, a paste with a blank") << "codfiscrespcaf" << ctrlV << "RSS MRA80A01H501U" << "RSSMRA80A01H501U" << "";
+        QTest::newRow("CAF's code, a 12th digit") << "codicefiscalecaf" << digitato << "123456789012" << "12345678901" << "\"Cod. fiscale Caaf\": codice fiscale \"123456789012\" non valido (11 cifre).";
+        QTest::newRow("CAF's code, letters dropped in") << "codicefiscalecaf" << trascinato << "12345678ABCDE9012" << "" << "\"Cod. fiscale Caaf\": codice fiscale \"12345678ABCDE9012\" non valido (11 cifre).";
+        QTest::newRow("registration number, a letter") << "Numiscrizcaf" << digitato << "0a00" << "000" << "\"Numero Iscriz. Caaf\": \"0a\" non è un numero intero senza segno.";
+        QTest::newRow("registration number, a sixth digit") << "Numiscrizcaf" << digitato << "123456" << "12345" << "\"Numero Iscriz. Caaf\": \"123456\" non è un numero da 0 a 99999.";
+        QTest::newRow("signature in capitals") << "Firmaincaricato" << digitato << "núñez ana" << "NÚÑEZ ANA" << "";
+        QTest::newRow("other signature in capitals too") << "firmaresponsabilecaf" << ctrlV << " rossi mario " << "ROSSI MARIO" << "";
+        QTest::newRow("signature, a Polish letter") << "Firmaincaricato" << digitato << "łukasz" << "UKASZ" << "\"Firma incaricato Max 50 car.\": il carattere \"ł\" (U+0142) non si può scrivere nel file telematico.";
+        QTest::newRow("signature, an emoji pasted") << "firmaresponsabilecaf" << ctrlV << "ok 😀" << "" << "(U+1F600)";
+        // clang-format on
+    }
+    void boxesKeepTheCataloguesRules()
+    {
+        QFETCH(QString, casella);
+        QFETCH(int, gesto);
+        QFETCH(QString, testo);
+        QFETCH(QString, mostrato);
+        QFETCH(QString, detto);
+        QVERIFY(apri(m_folder->archivio()));
+        QToolTip::hideText();
+        QLineEdit *scelta = box(qPrintable(casella));
+        const int suoni = m_ui->beeps;
+        if (gesto < 0) {
+            QTest::mouseClick(scelta, Qt::LeftButton);
+            QTest::keyClick(scelta, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(scelta, Qt::Key_Delete);
+            for (const QChar carattere : testo)
+                QTest::sendKeyEvent(QTest::Click, scelta, Qt::Key_unknown, QString(carattere),
+                                    Qt::NoModifier);
+        } else {
+            testing::utente::incolla(scelta, testo, testing::utente::Incollo(gesto));
+        }
+        QCOMPARE(scelta->text(), mostrato);
+        // Told without a message box, which would take the keys typed after it.
+        QVERIFY(m_ui->messages.isEmpty());
+        QCOMPARE(m_ui->beeps > suoni, !detto.isEmpty());
+        if (!detto.isEmpty())
+            QVERIFY2(QToolTip::text().contains(detto), qPrintable(QToolTip::text()));
+    }
+
+    // What the boxes show is what is stored: a typed correction in the middle included.
+    void whatTheBoxesShowIsStored()
+    {
+        QVERIFY(apri(m_folder->archivio()));
+        scrivi("codfiscincaricato", "bnc mra80a01h501z");
+        QLineEdit *firma = box("Firmaincaricato");
+        QTest::mouseClick(firma, Qt::LeftButton);
+        QTest::keyClicks(firma, "bianchi ugo");
+        // "bianchi ugo" -> "bianchi ello ugo": the cursor put back after "BIANCHI ".
+        QTest::keyClick(firma, Qt::Key_Home);
+        for (int i = 0; i < 8; ++i)
+            QTest::keyClick(firma, Qt::Key_Right);
+        QTest::keyClicks(firma, "ello ");
+        QCOMPARE(firma->text(), QStringLiteral("BIANCHI ELLO UGO"));
+        scrivi("Numiscrizcaf", "01234");
+        scrivi("codicefiscalecaf", "01234567890");
+        scrivi("firmaresponsabilecaf", "verdi anna");
+        m_ui->expectMessage("Inserito fornitore ");
+        premi("modifi");
+        QCOMPARE(righe(m_folder->archivio()),
+                 QStringList{"1|C|BIANCHI ELLO UGO|BNCMRA80A01H501Z|01234||01234567890|"
+                             "VERDI ANNA"});
+    }
+
+    // The registration number of a CAF is filed in a field of five digits: the box takes no
+    // sixth, and says so; what it shows is stored.
     void cafNumberLongerThanItsFieldIsRefused_data()
     {
         QTest::addColumn<QString>("numero");
-        QTest::addColumn<bool>("accettato");
-        QTest::newRow("seven digits") << "1234567" << false;
-        QTest::newRow("six digits") << "123456" << false;
-        QTest::newRow("five digits after two zeros") << "0012345" << true;
-        QTest::newRow("five digits") << "99999" << true;
+        QTest::addColumn<QString>("tenuto");
+        QTest::newRow("seven digits") << "1234567"
+                                      << "12345";
+        QTest::newRow("six digits") << "123456"
+                                    << "12345";
+        QTest::newRow("five digits after two zeros") << "0012345"
+                                                     << "00123";
+        QTest::newRow("five digits") << "99999"
+                                     << "99999";
     }
     void cafNumberLongerThanItsFieldIsRefused()
     {
         QFETCH(QString, numero);
-        QFETCH(bool, accettato);
+        QFETCH(QString, tenuto);
         ScriptedUi &ui = *m_ui;
         QVERIFY(apri(m_folder->archivio()));
         scrivi("codfiscincaricato", "VRDNNA70A41F205X");
         scrivi("Firmaincaricato", "VERDI ANNA");
+        QToolTip::hideText();
         scrivi("Numiscrizcaf", numero);
-        ui.expectMessage(accettato ? QStringLiteral("Inserito fornitore ")
-                                   : "Numero Iscriz. Caaf non valido: il numero \"" + numero +
-                                         "\" supera le 5 cifre del campo della fornitura.");
+        QCOMPARE(box("Numiscrizcaf")->text(), tenuto);
+        if (numero != tenuto)
+            QVERIFY2(QToolTip::text().startsWith("\"Numero Iscriz. Caaf\": \"" + tenuto) &&
+                         QToolTip::text().endsWith("\" non è un numero da 0 a 99999."),
+                     qPrintable(QToolTip::text()));
+        ui.expectMessage(QStringLiteral("Inserito fornitore "));
         premi("modifi");
-        if (accettato) {
-            QCOMPARE(righe(m_folder->archivio()),
-                     QStringList{"1|C|VERDI ANNA|VRDNNA70A41F205X|" + numero + "|||"});
-        } else {
-            QCOMPARE(righe(m_folder->archivio()), QStringList());
-            QCOMPARE(QApplication::focusWidget(), box("Numiscrizcaf"));
-            QCOMPARE(box("Numiscrizcaf")->text(), numero);
-        }
+        QCOMPARE(righe(m_folder->archivio()),
+                 QStringList{"1|C|VERDI ANNA|VRDNNA70A41F205X|" + tenuto + "|||"});
     }
 
     void mandatoryFieldsAreTestedTrimmed_data()
@@ -485,19 +569,21 @@ private slots:
         QTest::addColumn<QString>("numero");
         QTest::addColumn<QString>("messaggio");
         QTest::addColumn<QString>("casella");
-        const QString codice = "Cod. fiscale Incaricato non valido: servono 16 lettere e cifre, "
-                               "o 11 cifre.";
-        QTest::newRow("a code with a sign") << "abc!"
-                                            << "0000" << codice << "codfiscincaricato";
-        QTest::newRow("a code of 15 characters") << "vrdgpp70a01f205"
-                                                 << "0000" << codice << "codfiscincaricato";
-        QTest::newRow("11 characters, not all digits") << "0123456789a"
-                                                       << "0000" << codice << "codfiscincaricato";
-        QTest::newRow("a registration number that is not a number")
-            << "vrdgpp70a01f205y"
-            << "ab-12 x"
-            << "Numero Iscriz. Caaf non valido: deve essere un numero."
-            << "Numiscrizcaf";
+        // In the catalogue's words, as every screen says them.
+        const auto codice = [](const char *tenuto) {
+            return QStringLiteral("\"Cod. fiscale Incaricato\": codice fiscale \"%1\" non valido "
+                                  "(16 lettere maiuscole e cifre, o 11 cifre).")
+                .arg(QLatin1String(tenuto));
+        };
+        QTest::newRow("a code with a sign, the sign refused as typed")
+            << "abc!"
+            << "0000" << codice("ABC") << "codfiscincaricato";
+        QTest::newRow("a code of 15 characters")
+            << "vrdgpp70a01f205"
+            << "0000" << codice("VRDGPP70A01F205") << "codfiscincaricato";
+        QTest::newRow("11 characters, not all digits")
+            << "0123456789a"
+            << "0000" << codice("0123456789A") << "codfiscincaricato";
         QTest::newRow("the code of another intermediary")
             << "rssmra80a01h501u"
             << "0000"

@@ -236,6 +236,10 @@ private slots:
         QTest::newRow("a type code of digits") << "txtInputSY6(9)"
                                                << " 12"
                                                << "SY006009" << QVariant("12");
+        QTest::newRow("a typology with a blank inside, as its box keeps it")
+            << "txtInputSY2(3)"
+            << "1 2"
+            << "SY002003" << QVariant("12");
         QTest::newRow("an empty type code") << "txtInputSY6(7)"
                                             << " "
                                             << "SY006007" << QVariant("");
@@ -293,30 +297,36 @@ private slots:
                                                   "\"-5\" non è un numero intero senza segno!";
         QTest::newRow("a typology in letters") << "txtInputSY2(3)"
                                                << "a"
-                                               << "Valore non valido nel rigo SY2 colonna 3!";
+                                               << "Valore non valido nel rigo SY2 colonna 3: \"a\" "
+                                                  "non è un numero intero senza segno!";
         QTest::newRow("a type in letters") << "txtInputSY2(5)"
                                            << "x"
-                                           << "Valore non valido nel rigo SY2 colonna 5!";
+                                           << "Valore non valido nel rigo SY2 colonna 5: \"x\" non "
+                                              "è un numero intero senza segno!";
         QTest::newRow("a type that begins with a number")
             << "txtInputSY5(7)"
             << "1a"
-            << "Valore non valido nel rigo SY5 colonna 7!";
+            << "Valore non valido nel rigo SY5 colonna 7: \"1a\" non è un numero intero senza "
+               "segno!";
         // Its box takes no third decimal: the save does not round one away.
         QTest::newRow("an amount with a third decimal")
             << "txtInputSY12(3)"
             << "200,456"
             << "Valore non valido nel rigo SY12 colonna 3: importo \"200,456\" con più di due "
                "decimali!";
-        QTest::newRow("a type 0") << "txtInputSY3(11)"
-                                  << "0"
-                                  << "Valore non valido nel rigo SY3 colonna 11!";
+        QTest::newRow("a type 0")
+            << "txtInputSY3(11)"
+            << "0"
+            << "Valore non valido nel rigo SY3 colonna 11: \"0\" non è un numero da 1 a 99!";
         QTest::newRow("a negative typology") << "txtInputSY4(9)"
                                              << "-1"
-                                             << "Valore non valido nel rigo SY4 colonna 9!";
+                                             << "Valore non valido nel rigo SY4 colonna 9: \"-1\" "
+                                                "non è un numero intero senza segno!";
         QTest::newRow("exceptional events in letters")
             << "txtInputSY1(2)"
             << "x"
-            << "Valore non valido nel rigo SY1 colonna 2!";
+            << "Valore non valido nel rigo SY1 colonna 2: \"x\" non è un numero intero senza "
+               "segno!";
     }
     void aBoxThatDoesNotConvertIsNamed()
     {

@@ -140,6 +140,11 @@ private slots:
         QTest::newRow("20 in capitals") << f << fr(20) << "keys" << "anna" << "ANNA" << "rapLegaNome" << QVariant("ANNA") << "";
         QTest::newRow("SY surname in capitals") << "sy" << "txtInputSY16(1)" << "keys" << "lopez" << "LOPEZ" << "SY016001" << QVariant("LOPEZ") << "";
         QTest::newRow("SY city keeps its blanks") << "sy" << "txtInputSY16(6)" << "menu" << "new york città" << "NEW YORK CITTÀ" << "SY016006" << QVariant("NEW YORK CITTÀ") << "";
+        // A character the file's code page lacks never gets in; one it has does, in capitals.
+        QTest::newRow("20 pasted with an emoji") << f << fr(20) << "ctrl-v" << "zoë 😀" << "" << "rapLegaNome" << QVariant("") << "";
+        QTest::newRow("20 dropped with a diaeresis") << f << fr(20) << "drop" << "zoë" << "ZOË" << "rapLegaNome" << QVariant("ZOË") << "";
+        QTest::newRow("SY surname pasted in Polish") << "sy" << "txtInputSY16(1)" << "menu" << "łódź" << "" << "SY016001" << QVariant("") << "";
+        QTest::newRow("SY city pasted in Greek") << "sy" << "txtInputSY16(6)" << "ctrl-v" << "αθήνα" << "" << "SY016006" << QVariant("") << "";
         QTest::newRow("SY causale") << "sy" << "txtInputSY16(9)" << "keys" << "a" << "A" << "SY016009" << QVariant("A") << "";
         // SY section I: amounts and typology codes.
         QTest::newRow("SY amount typed with letters") << "sy" << "txtInputSY2(2)" << "keys" << "abc1e5" << "15,00" << "SY002002" << QVariant(15.0) << "";

@@ -4,6 +4,7 @@
 #include "core/sql.h"
 #include "core/globals.h"
 #include "lib/fixture_archive.h"
+#include "masterdata/validatorecasella.h"
 #include "registry/frmnuovo770.h"
 #include "support/altrapostazione.h"
 #include "support/archivioprova.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 
 #include <memory>
 
@@ -59,8 +61,8 @@ private slots:
         QCOMPARE(combo()->itemText(1), QStringLiteral("Ditta"));
         QCOMPARE(etichette(), QStringList({"Codice Fiscale", "Cognome", "Nome"}));
         QVERIFY(box("txtNome")->isVisible());
-        QCOMPARE(box("txtCognomeDenominazione")->maxLength(), 24);
-        QCOMPARE(box("txtNome")->maxLength(), 20);
+        QCOMPARE(regola("txtCognomeDenominazione").lunghezza, 24);
+        QCOMPARE(regola("txtNome").lunghezza, 20);
     }
 
     void switchingTheTypeEmptiesTheBoxes()
@@ -78,15 +80,56 @@ private slots:
         QVERIFY(box("txtNome")->isVisible());
     }
 
-    void lettersAreUpperCasedAsTyped()
+    // The names keep the front page's rule: every letter in capitals where the file's code page
+    // has its capital, and a character it lacks refused at the box, named, the keys after it
+    // going on; what the dialog shows is what the front page shows and the writer files.
+    void namesKeepTheFrontPagesRule_data()
     {
+        QTest::addColumn<QString>("digitato");
+        QTest::addColumn<QString>("mostrato");
+        QTest::addColumn<QString>("detto"); // the tip of a refusal; empty: none
+        QTest::newRow("accents raised as on the front page") << "úñez d'amico\\_è"
+                                                             << "ÚÑEZ D'AMICO\\_È"
+                                                             << "";
+        QTest::newRow("an emoji told, not dropped unseen")
+            << "ugo😀 neri"
+            << "UGO NERI"
+            << "\"Cognome\": il carattere \"😀\" (U+1F600) non si può scrivere nel file "
+               "telematico.";
+        QTest::newRow("a Greek letter") << "σ rossi"
+                                        << " ROSSI"
+                                        << "\"Cognome\": il carattere \"σ\" (U+03C3)";
+    }
+    void namesKeepTheFrontPagesRule()
+    {
+        QFETCH(QString, digitato);
+        QFETCH(QString, mostrato);
+        QFETCH(QString, detto);
+        QToolTip::hideText();
         QLineEdit *cognome = box("txtCognomeDenominazione");
         QTest::mouseClick(cognome, Qt::LeftButton);
-        QTest::keyClicks(cognome, QStringLiteral("d'amico\\_"));
-        // An accented letter arrives as typed.
-        QTest::sendKeyEvent(QTest::Press, cognome, Qt::Key_unknown, QStringLiteral("è"),
-                            Qt::NoModifier);
-        QCOMPARE(cognome->text(), QStringLiteral("D'AMICO\\_è"));
+        // Key by key, as a keyboard gives each character (an emoji as one event of two units).
+        for (qsizetype i = 0; i < digitato.size(); ++i) {
+            const qsizetype n = digitato.at(i).isHighSurrogate() ? 2 : 1;
+            QTest::sendKeyEvent(QTest::Click, cognome, Qt::Key_unknown, digitato.mid(i, n),
+                                Qt::NoModifier);
+            i += n - 1;
+        }
+        QCOMPARE(cognome->text(), mostrato);
+        QVERIFY(m_ui->messages.isEmpty());
+        if (!detto.isEmpty())
+            QVERIFY2(QToolTip::text().startsWith(detto), qPrintable(QToolTip::text()));
+        if (mostrato.trimmed().isEmpty())
+            return;
+        testing::utente::scrivi(box("txtCFiscale"), "VRDLCU80A01H501Z");
+        m_ui->expectMessage("Vuoi veramente inserire un nuovo 770", platform::vbYes);
+        m_ui->expectMessage("Memorizzazione nuovo 770 effettuata!");
+        m_ui->expectMessage("Completa l'inserimento!");
+        m_ui->expectModal([](QWidget *) {});
+        QTest::mouseClick(m_form->findChild<QPushButton *>("SSC_Inserisci"), Qt::LeftButton);
+        QCOMPARE(core::scalar(archivio(), "SELECT [Cognome] FROM [770Testa] WHERE [Key770] = 13")
+                     .toString(),
+                 mostrato.trimmed());
     }
 
     // Whatever is put in at once goes by the typing rule, blanks around it dropped, whole or
@@ -98,7 +141,7 @@ private slots:
         QTest::addColumn<Incollo>("gesto");
         QTest::addColumn<QString>("incollato");
         QTest::addColumn<QString>("codice");  // what the box then shows and the save stores
-        QTest::addColumn<QString>("rifiuto"); // the message of a paste refused
+        QTest::addColumn<QString>("rifiuto"); // the tip of a paste refused
         QTest::newRow("person, Ctrl+V in lower case") << 0 << Incollo::CtrlV << "vrdlcu80a01h501z"
                                                       << "VRDLCU80A01H501Z"
                                                       << "";
@@ -127,7 +170,7 @@ private slots:
             << ""
             << "\"Partita IVA\": codice fiscale \"012345678901\" non valido (11 cifre).";
         QTest::newRow("company, a letter is refused")
-            << 1 << Incollo::Menu << "0123456789a"
+            << 1 << Incollo::Trascina << "0123456789a"
             << ""
             << "\"Partita IVA\": codice fiscale \"0123456789A\" non valido (11 cifre).";
     }
@@ -140,12 +183,13 @@ private slots:
         QFETCH(QString, codice);
         QFETCH(QString, rifiuto);
         scegliTipo(tipo);
-        if (!rifiuto.isEmpty())
-            m_ui->expectMessage(rifiuto);
+        QToolTip::hideText();
         testing::utente::incolla(box("txtCFiscale"), incollato, gesto);
         QCOMPARE(box("txtCFiscale")->text(), codice);
+        // Told at the box, without a message box that would take the keys after it.
+        QVERIFY(m_ui->messages.isEmpty());
         if (!rifiuto.isEmpty()) {
-            QCOMPARE(m_ui->messages.last().style, 48);
+            QCOMPARE(QToolTip::text(), rifiuto);
             return;
         }
         testing::utente::incolla(box("txtCognomeDenominazione"), " verdi\t", gesto);
@@ -173,37 +217,42 @@ private slots:
         QTest::addColumn<int>("tipo");
         QTest::addColumn<QString>("digitato");
         QTest::addColumn<QString>("mostrato");
-        QTest::addColumn<QStringList>("messaggi"); // while typing, then at "Inserisci nuovo"
+        QTest::addColumn<QString>("detto");        // the tip of the last key refused
+        QTest::addColumn<QStringList>("messaggi"); // at "Inserisci nuovo"
         const QString nonPossibile = QStringLiteral(
             "Non è possibile procedere alla memorizzazione! Controlla i dati immessi!");
-        QTest::newRow("person, blanks around in lower case") << 0 << " vrdgpp70b02f205x "
-                                                             << "VRDGPP70B02F205X" << QStringList();
+        QTest::newRow("person, blanks around in lower case")
+            << 0 << " vrdgpp70b02f205x "
+            << "VRDGPP70B02F205X" << QString() << QStringList();
         QTest::newRow("person, a blank inside: 15 characters")
             << 0 << "VRD GPP70B02F205"
-            << "VRDGPP70B02F205" << QStringList{nonPossibile};
+            << "VRDGPP70B02F205" << QString() << QStringList{nonPossibile};
         QTest::newRow("person, a 17th character")
             << 0 << "VRDGPP70B02F205XY"
             << "VRDGPP70B02F205X"
-            << QStringList{"\"Codice Fiscale\": codice fiscale \"VRDGPP70B02F205XY\" non valido"};
+            << "\"Codice Fiscale\": codice fiscale \"VRDGPP70B02F205XY\" non valido"
+            << QStringList();
         QTest::newRow("person, a dash")
             << 0 << "VRD-GPP70B02F205X"
             << "VRDGPP70B02F205X"
-            << QStringList{"\"Codice Fiscale\": codice fiscale \"VRD-\" non valido"};
+            << "\"Codice Fiscale\": codice fiscale \"VRD-\" non valido" << QStringList();
         QTest::newRow("company, digits in groups") << 1 << "123 456 789 01"
-                                                   << "12345678901" << QStringList();
+                                                   << "12345678901" << QString() << QStringList();
         QTest::newRow("company, a letter")
             << 1 << "0123456789a"
             << "0123456789"
-            << QStringList{"\"Partita IVA\": codice fiscale \"0123456789A\" non valido (11 cifre).",
-                           nonPossibile};
+            << "\"Partita IVA\": codice fiscale \"0123456789A\" non valido (11 cifre)."
+            << QStringList{nonPossibile};
     }
     void typedCodesKeepNoBlanks()
     {
         QFETCH(int, tipo);
         QFETCH(QString, digitato);
         QFETCH(QString, mostrato);
+        QFETCH(QString, detto);
         QFETCH(QStringList, messaggi);
         scegliTipo(tipo);
+        QToolTip::hideText();
         const bool rifiutato = messaggi.contains(QStringLiteral(
             "Non è possibile procedere alla memorizzazione! Controlla i dati immessi!"));
         for (const QString &messaggio : messaggi)
@@ -216,6 +265,9 @@ private slots:
         }
         scrivi(digitato, "verdi", "luca");
         QCOMPARE(box("txtCFiscale")->text(), mostrato);
+        QVERIFY(m_ui->messages.isEmpty());
+        if (!detto.isEmpty())
+            QVERIFY2(QToolTip::text().startsWith(detto), qPrintable(QToolTip::text()));
         QTest::mouseClick(m_form->findChild<QPushButton *>("SSC_Inserisci"), Qt::LeftButton);
         QCOMPARE(core::scalar(archivio(),
                               "SELECT [CodFiscDichiarante] FROM [770Testa] WHERE [Key770] = 13")
@@ -224,8 +276,8 @@ private slots:
     }
 
     // A name takes no more than its column holds, typed or pasted: a longer one could never
-    // be saved on its front page nor filed. A paste too long is refused naming the box; what
-    // fits is stored whole.
+    // be saved on its front page nor filed. A paste too long is refused at the box, naming it;
+    // what fits is stored whole.
     void namesTakeWhatTheirColumnHolds_data()
     {
         QTest::addColumn<int>("tipo");
@@ -237,8 +289,8 @@ private slots:
         const QString cognome28 = QStringLiteral("dell'àncora-verdi mariottini");
         QTest::newRow("person, a surname of 28 pasted")
             << 0 << "txtCognomeDenominazione" << cognome28 << true << QString()
-            << "\"Cognome\": il testo incollato (28 caratteri) non entra nella casella, che ne "
-               "contiene al massimo 24. Nulla è stato incollato.";
+            << "\"Cognome\": \"DELL'ÀNCORA-VERDI MARIOTTINI\" supera i 24 caratteri della "
+               "casella.";
         QTest::newRow("person, a surname of 28 typed")
             << 0 << "txtCognomeDenominazione"
             << "dell'ancora-verdi mariottini" << false << "DELL'ANCORA-VERDI MARIOT" << QString();
@@ -247,8 +299,7 @@ private slots:
             << "giovanni maria luigia" << false << "GIOVANNI MARIA LUIGI" << QString();
         QTest::newRow("company, a name of 81 pasted")
             << 1 << "txtCognomeDenominazione" << QString(81, u'a') << true << QString()
-            << "\"Denominazione\": il testo incollato (81 caratteri) non entra nella casella, "
-               "che ne contiene al massimo 60.";
+            << "(81 caratteri)\" supera i 60 caratteri della casella.";
         QTest::newRow("company, a name of 60 pasted")
             << 1 << "txtCognomeDenominazione" << QString(60, u'b') << true << QString(60, u'B')
             << QString();
@@ -262,16 +313,18 @@ private slots:
         QFETCH(QString, mostrato);
         QFETCH(QString, rifiuto);
         scegliTipo(tipo);
-        if (!rifiuto.isEmpty())
-            m_ui->expectMessage(rifiuto);
+        QToolTip::hideText();
         QLineEdit *scelta = box(qPrintable(casella));
         if (incollato) {
-            testing::utente::incolla(scelta, testo, testing::utente::Incollo::Menu);
+            testing::utente::incolla(scelta, testo, testing::utente::Incollo::CtrlV);
         } else {
             QTest::mouseClick(scelta, Qt::LeftButton);
             QTest::keyClicks(scelta, testo);
         }
         QCOMPARE(scelta->text(), mostrato);
+        QVERIFY(m_ui->messages.isEmpty());
+        if (!rifiuto.isEmpty())
+            QVERIFY2(QToolTip::text().endsWith(rifiuto), qPrintable(QToolTip::text()));
         if (mostrato.isEmpty())
             return;
         testing::utente::scrivi(box("txtCFiscale"), tipo == 0 ? "VRDLCU80A01H501Z" : "12345678901");
@@ -291,7 +344,7 @@ private slots:
             mostrato);
     }
 
-    // A paste that does not fit beside what the box holds says how much the box holds already,
+    // A paste that does not fit beside what the box holds says what the box would have held,
     // and leaves it as it was.
     void aPasteBesideTheTextSaysWhatTheBoxHolds()
     {
@@ -305,11 +358,10 @@ private slots:
         QVERIFY(testing::utente::dalMenu(cognome, testing::utente::voceIncolla())); // fits
         QCOMPARE(cognome->text(), QStringLiteral("ROSSI BIANCHI VERDINERI"));
         QApplication::clipboard()->setText("mori");
-        m_ui->expectMessage("\"Cognome\": il testo incollato (4 caratteri) non entra nella "
-                            "casella, che ne contiene al massimo 24 e ne ha già 23. Nulla è stato "
-                            "incollato.");
-        QVERIFY(testing::utente::dalMenu(cognome, testing::utente::voceIncolla()));
+        QTest::keyClick(cognome, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(cognome->text(), QStringLiteral("ROSSI BIANCHI VERDINERI"));
+        QCOMPARE(QToolTip::text(), QStringLiteral("\"Cognome\": \"ROSSI BIANCHI VERDINERIMORI\" "
+                                                  "supera i 24 caratteri della casella."));
     }
 
     void theFocusedBoxIsGreenWithItsTextSelected()
@@ -495,6 +547,12 @@ private slots:
 private:
     QComboBox *combo() const { return m_form->findChild<QComboBox *>("cbTipo"); }
     QLineEdit *box(const char *name) const { return m_form->findChild<QLineEdit *>(name); }
+    // The rule a box keeps.
+    declaration::regole::Regola regola(const char *name) const
+    {
+        const auto *v = qobject_cast<const masterdata::ValidatoreCasella *>(box(name)->validator());
+        return v ? v->regola() : declaration::regole::Regola{};
+    }
 
     QStringList etichette() const
     {

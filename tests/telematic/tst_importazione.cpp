@@ -1382,17 +1382,13 @@ private slots:
             << "1 con casella ST002006: importo negativo \"-1808,95\", al byte 146 (record num. 3)";
         QTest::newRow("an amount of three decimals")
             << QList<QByteArray>{b, pagamento({{"ST002006", "200,456"}})}
-            << "1 con casella ST002006: importo \"200,456\" non scrivibile (al più 15 cifre, di "
-               "cui al più "
-               "due decimali, in 16 caratteri con la virgola e il segno meno), al byte 146 (record "
-               "num. 3)";
+            << "1 con casella ST002006: importo \"200,456\" con più di due decimali, al byte 146 "
+               "(record num. 3)";
         QTest::newRow("an amount of sixteen digits")
             << QList<QByteArray>{b, st("00000001", {{"SX004007", "9999999999999999"}})}
-            << "1 con casella SX004007: importo \"9999999999999999\" non scrivibile (al più 15 "
-               "cifre, di "
-               "cui al più due decimali, in 16 caratteri con la virgola e il segno meno), al byte "
-               "98 "
-               "(record num. 3)";
+            << "1 con casella SX004007: l'importo \"9999999999999999\" supera quanto la "
+               "fornitura telematica può riportare (al più 15 cifre, di cui al più due decimali, "
+               "in 16 caratteri con la virgola e il segno meno), al byte 98 (record num. 3)";
         QTest::newRow("a cell that the supply never files")
             << QList<QByteArray>{b, pagamento({{"ST002003", "1,00"}})}
             << "1 con casella ST002003 che la fornitura non riporta nel prospetto ST Erario, al "
@@ -1405,10 +1401,12 @@ private slots:
                "num. 3)";
         QTest::newRow("an amount that is no number")
             << QList<QByteArray>{b, st("00000001", {{"SX004007", "1,2,3"}})}
-            << "1 con casella SX004007: \"1,2,3\" non è un numero, al byte 98 (record num. 3)";
+            << "1 con casella SX004007: \"1,2,3\" non è un importo (cifre, punti delle migliaia, "
+               "una virgola), al byte 98 (record num. 3)";
         QTest::newRow("letters in an amount")
             << QList<QByteArray>{b, st("00000001", {{"SX032001", "ABC"}})}
-            << "1 con casella SX032001: \"ABC\" non è un numero, al byte 98 (record num. 3)";
+            << "1 con casella SX032001: \"ABC\" non è un importo (cifre, punti delle migliaia, "
+               "una virgola), al byte 98 (record num. 3)";
         QTest::newRow("a mark of sixteen letters")
             << QList<QByteArray>{b, pagamento({{"ST002009", "ABCDEFGHIJKLMNOP"}})}
             << "1 con casella ST002009: casella barrata \"ABCDEFGHIJKLMNOP\" non valida (X o "

@@ -59,28 +59,23 @@ ValorePagina comeLaPagina(const Regola &regola, const QString &testo)
 {
     if (QStringView(testo).trimmed().isEmpty() || regola.genere == Genere::Libero)
         return {testo, {}};
-    // A record writes a number with zeros on the left to fill its field: the page shows none.
-    QString giudicato = testo;
-    if (regola.genere == Genere::Numero) {
-        giudicato = testo.trimmed();
-        while (giudicato.size() > 1 && giudicato.startsWith(QLatin1Char('0')))
-            giudicato.remove(0, 1);
-    }
-    const QString tenuto = normalizza(regola, giudicato);
-    ValorePagina valore{testo, motivo(regola, tenuto)};
-    // Only letters' case and blanks are the page's to change: any other value is stored as the
-    // record holds it.
-    switch (regola.genere) {
-    case Genere::Testo:
-    case Genere::Codice:
-    case Genere::CodiceFiscale:
-    case Genere::Scelta:
-        valore.tenuto = tenuto;
-        break;
-    default:
-        break;
-    }
-    return valore;
+    // Judged and stored as the page keeps it: in capitals, without blanks, where the page keeps
+    // it so ("1 2" of a code is 12); a value the page would refuse ("007" in a box of two
+    // digits) is refused, not stored in a form the page never shows.
+    const QString giudicato = regola.genere == Genere::Testo ? testo : testo.trimmed();
+    QString tenuto = normalizza(regola, giudicato);
+    QString perche = motivo(regola, tenuto);
+    return {std::move(tenuto), std::move(perche)};
+}
+
+QString senzaZeriDelCampo(const Regola &regola, const QString &testo)
+{
+    if (regola.genere != Genere::Numero)
+        return testo;
+    QString numero = testo.trimmed();
+    while (numero.size() > 1 && numero.startsWith(QLatin1Char('0')))
+        numero.remove(0, 1);
+    return numero;
 }
 
 QString rifiuto(const Casella &casella, const QString &motivo)

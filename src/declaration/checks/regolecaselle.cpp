@@ -162,6 +162,28 @@ QList<Casella> frontespizio()
 }
 // clang-format on
 
+// The master data's boxes, by their table's columns: the intermediaries, whose code, signature
+// and registration number the telematic processing files in record B, and the municipalities,
+// whose name, province and place code a front page takes when one is picked.
+QList<Casella> anagrafiche()
+{
+    const QString f = core::columns::Forn;
+    const QString m = core::columns::Comuni;
+    return {
+        {f, QStringLiteral("CodFiscIncaricato"), -1, regolaCodiceFiscale()},
+        {f, QStringLiteral("FirmaIncaricato"), -1, testo(50)},
+        {f, QStringLiteral("Numiscrizcaf"), -1, numero(5, 0, 99999)},
+        {f, QStringLiteral("codfiscrespcaf"), -1, regolaCodiceFiscale()},
+        {f, QStringLiteral("codicefiscalecaf"), -1, regolaCodiceFiscaleNumerico()},
+        {f, QStringLiteral("firmaresponsabilecaf"), -1, testo(50)},
+        {m, QStringLiteral("descomu"), -1, testo(40)},
+        {m, QStringLiteral("codprov"), -1, codice(2)},
+        {m, QStringLiteral("codavpo"), -1, numero(5, 0, 99999)},
+        {m, QStringLiteral("codista"), -1, numero(6, 0, 999999)},
+        {m, QStringLiteral("codcomx"), -1, codice(4)},
+    };
+}
+
 // A cell of ST Erario, ST Regioni or SV.
 Regola regolaPagamenti(int linea, int colonna)
 {
@@ -272,15 +294,36 @@ const Indice &indice()
         n.caselle += prospetto(core::columns::SVComuni, celleModulo(core::columns::ProspettoSV));
         n.caselle += prospetto(core::columns::SX, core::columns::sxStoredCells());
         n.caselle += prospetto(core::columns::SY, core::columns::syCells());
+        const qsizetype celle = n.caselle.size();
+        n.caselle += anagrafiche();
         for (qsizetype k = 0; k < n.caselle.size(); ++k) {
             const Casella &c = n.caselle.at(k);
             n.perColonna.insert(c.tabella.toLower() + u'|' + c.colonna, k);
-            if (c.tabella != core::columns::Testa && !n.perCella.contains(c.colonna))
+            if (k < celle && c.tabella != core::columns::Testa && !n.perCella.contains(c.colonna))
                 n.perCella.insert(c.colonna, k);
         }
         return n;
     }();
     return i;
+}
+
+// Names the first character of `testo` that Windows-1252 lacks (an emoji, a Greek or Polish
+// letter), as one character however many UTF-16 units it takes; empty when there is none.
+QString fuoriCodifica(const QString &testo)
+{
+    for (qsizetype i = 0; i < testo.size(); ++i) {
+        const QChar c = testo.at(i);
+        if (c.unicode() < 0x80 || platform::cp1252::byteOf(c) >= 0)
+            continue;
+        const bool coppia =
+            c.isHighSurrogate() && i + 1 < testo.size() && testo.at(i + 1).isLowSurrogate();
+        const char32_t punto = coppia ? QChar::surrogateToUcs4(c, testo.at(i + 1)) : c.unicode();
+        return QStringLiteral("il carattere \"%1\" (U+%2) non si può scrivere nel file "
+                              "telematico")
+            .arg(testo.mid(i, coppia ? 2 : 1),
+                 QString::number(uint(punto), 16).toUpper().rightJustified(4, u'0'));
+    }
+    return {};
 }
 
 bool spuntato(const QString &valore)
@@ -471,6 +514,9 @@ QString motivoTesto(const QString &testo, int lunghezza)
     for (const QChar c : testo)
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
             return QStringLiteral("carattere di controllo nel testo");
+    // The file is single bytes of Windows-1252: a character it lacks could never be filed.
+    if (const QString fuori = fuoriCodifica(testo); !fuori.isEmpty())
+        return fuori;
     if (lunghezza > 0 && testo.size() > lunghezza)
         return QStringLiteral("\"%1\" supera i %2 caratteri della casella")
             .arg(core::errors::citazione(testo))

@@ -66,7 +66,8 @@ struct CoppiaEsclusiva
 
 // --- The catalogue ----------------------------------------------------------------------------
 
-// Every box of every page: the front page's columns, then every cell of the prospetti.
+// Every box of every page: the front page's columns, every cell of the prospetti, then the boxes
+// of the master data (the intermediaries, the municipalities).
 const QList<Casella> &catalogo();
 // The box of `colonna` in `tabella`; nullptr when the catalogue has none. ST Erario and ST
 // Regioni share their cell codes: either table finds the cell (column 13 in ST Regioni only).

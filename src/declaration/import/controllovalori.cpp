@@ -140,33 +140,6 @@ QString motivoCodifica(const QString &campo)
         .arg(campo);
 }
 
-QString valoreNonAmmesso(QStringView codice, core::columns::Kind kind, const QString &valore,
-                         const std::optional<double> &numero)
-{
-    if (haEstraneo(valore))
-        return QStringLiteral("casella %1: carattere estraneo alla codifica del file "
-                              "(Windows-1252)")
-            .arg(codice);
-    if (valore.isEmpty())
-        return {};
-    // The page's rules of each kind (codes, periods, dates, sexes) judge before this, from the
-    // catalogue: what stays is how the supply files an amount.
-    switch (kind) {
-    case core::columns::Kind::Integer:
-    case core::columns::Kind::Amount:
-        if (numero && !testoImporto(*numero))
-            return QStringLiteral("casella %1: importo \"%2\" non scrivibile (%3)")
-                .arg(codice, valore, limiteImporto());
-        // Only SX files amounts below zero.
-        if (numero && *numero < 0 && !codice.startsWith(QLatin1String("SX")))
-            return QStringLiteral("casella %1: importo negativo \"%2\"").arg(codice, valore);
-        break;
-    default:
-        break;
-    }
-    return {};
-}
-
 std::optional<int> numeroModulo(QStringView testo)
 {
     const QStringView t = testo.trimmed();
@@ -188,10 +161,21 @@ ValoreCella ControlloValori::valoreSlot(const Colonne &colonne, const CellaTabel
     QString valore = cella.codiceFiscale ? codiceFiscale(grezzo.trimmed().toString())
                                          : grezzo.trimmed().toString();
     ValoreCella esito;
+    // A byte the file's code page lacks is said as such, before any rule reads what it became.
+    if (haEstraneo(valore)) {
+        esito.motivo = QStringLiteral("casella %1: carattere estraneo alla codifica del file "
+                                      "(Windows-1252)")
+                           .arg(vista);
+        return esito;
+    }
     // The value as its page would take it typed: kept in its form, or refused. An amount is
-    // judged below as the supply files it.
-    if (cella.casella && cella.casella->regola.genere != regole::Genere::Importo) {
-        regole::ValorePagina pagina = regole::comeLaPagina(cella.casella->regola, valore);
+    // judged by its rule as the slot writes it, and stored as the number it reads.
+    if (cella.casella) {
+        const regole::Regola &regola = cella.casella->regola;
+        regole::ValorePagina pagina =
+            regola.genere == regole::Genere::Importo
+                ? regole::ValorePagina{valore, regole::motivo(regola, valore)}
+                : regole::comeLaPagina(regola, valore);
         if (!pagina.motivo.isEmpty()) {
             esito.motivo = QStringLiteral("casella %1: %2").arg(vista, pagina.motivo);
             return esito;
@@ -224,8 +208,6 @@ ValoreCella ControlloValori::valoreSlot(const Colonne &colonne, const CellaTabel
     } else {
         dato = colonne.comeLegato(colonna, valore);
     }
-    if (motivo.isEmpty())
-        motivo = valoreNonAmmesso(vista, cella.kind, valore, importo);
     if (motivo.isEmpty())
         if (const QString fuori = colonne.nonContenuto(colonna, valore); !fuori.isEmpty())
             motivo = QStringLiteral("casella %1: %2").arg(vista, fuori);

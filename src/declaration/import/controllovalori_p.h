@@ -37,11 +37,6 @@ bool haEstraneo(QStringView testo);
 
 QString motivoCodifica(const QString &campo);
 
-// Why a slot's value cannot be filed as its cell's kind; empty when it can. `numero` is the
-// value read as a number, when it reads as one.
-QString valoreNonAmmesso(QStringView codice, core::columns::Kind kind, const QString &valore,
-                         const std::optional<double> &numero);
-
 // The module number of a D or I record: digits between blanks (blanks alone read as 0), at
 // most what a module number holds. Nothing for anything else.
 std::optional<int> numeroModulo(QStringView testo);

@@ -367,7 +367,9 @@ void LettoreDitte::scriviTestata(const QString &riga, qint32 numInvio, Marche ma
             } else if (campo.casella) {
                 // Stored as its page would keep it typed; a value the page refuses refuses the
                 // firm.
-                regole::ValorePagina pagina = regole::comeLaPagina(campo.casella->regola, valore);
+                regole::ValorePagina pagina =
+                    regole::comeLaPagina(campo.casella->regola,
+                                         regole::senzaZeriDelCampo(campo.casella->regola, valore));
                 if (!pagina.motivo.isEmpty()) {
                     rifiutaDitta(QStringLiteral("con ") +
                                  regole::rifiuto(*campo.casella, pagina.motivo) +

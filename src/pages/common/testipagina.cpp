@@ -2,6 +2,7 @@
 
 #include "core/values.h"
 #include "declaration/checks/controlloperiodi.h"
+#include "declaration/checks/regolecaselle.h"
 #include "platform/ui.h"
 
 namespace pages {
@@ -47,13 +48,12 @@ bool controllaDataRiferimento(const QString &testo, int modo)
     const QDate primo = primoGiornoRiferimento();
     const QDate ultimo = ultimoGiornoRiferimento();
     if (modo == 1) {
-        QString giorno = QStringLiteral("01/") + testo;
-        giorno.replace('|', '/');
-        const std::optional<QDate> data = core::values::dateFromText(giorno);
-        // Nothing typed is no period, and no mistake either; any other refusal is told.
-        if (!data && testo == QLatin1String("__|____"))
+        // Nothing typed is no period, and no mistake either; any other refusal is told. The
+        // period is judged by the catalogue's rule, as the save, the import and the writer do.
+        if (testo == QLatin1String("__|____"))
             return false;
-        if (data && declaration::checks::periodoDiRiferimento(*data))
+        const QString mmyyyy = QString(testo).remove(u'|');
+        if (!mmyyyy.isEmpty() && declaration::regole::motivoPeriodo(mmyyyy).isEmpty())
             return true;
         platform::msgBox(QStringLiteral("La data inserita (") + testo +
                              QStringLiteral(") per il periodo di riferimento non è valida.\r\n(") +

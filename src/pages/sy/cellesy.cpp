@@ -10,7 +10,6 @@
 #include "pages/common/testipagina.h"
 
 #include <QColor>
-#include <QRegularExpression>
 
 #include <tuple>
 
@@ -280,32 +279,14 @@ bool letturaSpuntata(const QString &column)
     return false;
 }
 
-// The boxes whose text the supply files as a number (the typology and type codes of lines SY2
-// to SY6, the exceptional events): a whole number above 0, or nothing.
-bool codiceNumerico(const QString &column)
-{
-    const int line = column.mid(2, 3).toInt();
-    const int col = column.mid(5, 3).toInt();
-    if (line == 1)
-        return col == 2;
-    return line >= 2 && line <= 6 && col % 2 == 1 && col >= 3;
-}
-
-// The value a box stores, refused (line and column named) when the supply could not file it:
-// a negative amount or state code, a code that is no number. Amounts are kept to the cent on
-// every line, as the boxes of lines SY2 to SY10 show them; codes are stored as the supply
-// reads them.
+// The value a box stores, refused (line and column named) when the supply could not file it: by
+// the box's rule of the catalogue (a code that is no number above 0, kept without its blanks as
+// the box shows it), and a negative amount or state code. Amounts are kept to the cent on every
+// line, as the boxes of lines SY2 to SY10 show them.
 QVariant valoreSalvato(const PageBox &box, const QString &text)
 {
     if (core::columns::fiscalCodeCell(box.column))
         return valoreDaTesto(box, text.trimmed().toUpper());
-    if (codiceNumerico(box.column)) {
-        static const QRegularExpression cifre(QStringLiteral("^[0-9]+$"));
-        const QString codice = text.trimmed();
-        if (!codice.isEmpty() && (!cifre.match(codice).hasMatch() || codice.toLongLong() == 0))
-            rifiutaValore(box, text);
-        return valoreDaTesto(box, codice);
-    }
     QVariant value = valoreDaTesto(box, text);
     if (box.kind == BoxKind::Amount || box.encoding == CellEncoding::SmallInteger) {
         const double numero = value.toDouble();
