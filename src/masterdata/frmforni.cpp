@@ -72,7 +72,7 @@ void Frmforni::buildControls()
         edit = new QLineEdit(this);
         edit->setObjectName(QLatin1String(name));
         edit->setMaxLength(limit);
-        regolaCasella(edit, regola);
+        applicaDigitazione(edit, regola);
     };
     c.Tipforn = new QComboBox(this);
     c.Tipforn->setObjectName(QStringLiteral("Tipforn"));

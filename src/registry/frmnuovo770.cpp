@@ -85,7 +85,7 @@ void frmNuovo770::buildControls()
     auto nome = [&casella](const QString &name) {
         QLineEdit *box = casella(name);
         box->setMaxLength(255);
-        masterdata::regolaCasella(box, masterdata::Digitazione::Maiuscole);
+        masterdata::applicaDigitazione(box, masterdata::Digitazione::Maiuscole);
         return box;
     };
     c.lbCFPI = etichetta(QStringLiteral("lbCFPI"));
