@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -27,9 +28,12 @@ struct Statement
     bool leased = false;
     // The only thread that may touch it: its connection's (none for a connection of SQLite's own).
     std::thread::id thread;
-    // The texts bound in place (Reader::exec) until it is bound again: they outlive the borrower
-    // that bound them, as the bindings do until the statement is given back.
+    // The texts bound in place (Reader::bind of a list) until it is bound again: they outlive the
+    // borrower that bound them, as the bindings do until the statement is given back.
     std::string texts;
+    // The text bound to each parameter one by one (Reader::bind of a text), its buffer kept for
+    // the next binding of the same parameter.
+    std::vector<std::string> boundTexts;
     // Its columns by name, the first of a repeated name (as the statement spells it, and in
     // capitals), made at the first look-up by name.
     QHash<QString, int> columnIndexes;

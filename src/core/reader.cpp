@@ -32,6 +32,9 @@ Reader::~Reader() = default;
 Reader::Reader(Reader &&other) noexcept
     : Row(other)
     , m_statement(std::move(other.m_statement))
+    , m_totalChangesBefore(other.m_totalChangesBefore)
+    , m_insertIdBefore(other.m_insertIdBefore)
+    , m_writes(other.m_writes)
     , m_insertId(other.m_insertId)
     , m_changes(other.m_changes)
     , m_started(other.m_started)
@@ -48,6 +51,9 @@ Reader &Reader::operator=(Reader &&other) noexcept
         return *this;
     Row::operator=(other);
     m_statement = std::move(other.m_statement);
+    m_totalChangesBefore = other.m_totalChangesBefore;
+    m_insertIdBefore = other.m_insertIdBefore;
+    m_writes = other.m_writes;
     m_insertId = other.m_insertId;
     m_changes = other.m_changes;
     m_started = other.m_started;
@@ -65,14 +71,21 @@ void Reader::fail(int rc, const QString &what)
 
 namespace {
 
-// Binds one value to each parameter of `stmt`; SQLite's first result code that is not
-// SQLITE_OK, or SQLITE_OK. A count that differs from the parameters' throws.
-int bindEach(sqlite3_stmt *stmt, const QVariantList &values)
+// Throws unless `values` hold one value for each parameter of `stmt`: none is left to bind as
+// Null, nor one left over, at any binding.
+void checkCount(sqlite3_stmt *stmt, const QVariantList &values)
 {
     if (values.size() != sqlite3_bind_parameter_count(stmt))
         throw DbError(QSqlError(QStringLiteral("Unable to execute statement"),
                                 QStringLiteral("Parameter count mismatch"),
                                 QSqlError::StatementError));
+}
+
+// Binds one value to each parameter of `stmt`; SQLite's first result code that is not
+// SQLITE_OK, or SQLITE_OK. A count that differs from the parameters' throws.
+int bindEach(sqlite3_stmt *stmt, const QVariantList &values)
+{
+    checkCount(stmt, values);
     for (int i = 0; i < values.size(); ++i)
         if (const int rc = core::db::bindValue(stmt, i + 1, values.at(i)); rc != SQLITE_OK)
             return rc;
@@ -86,12 +99,37 @@ void Reader::bindValues(const QVariantList &values)
     checkBound(bindEach(statement(), values));
 }
 
+int Reader::stepRun(sqlite3_stmt *stmt)
+{
+    if (!m_started) {
+        m_started = true;
+        // A read writes nothing: it is asked nothing of the connection's counts.
+        m_writes = !sqlite3_stmt_readonly(stmt);
+        if (m_writes) {
+            sqlite3 *const sqlite = sqlite3_db_handle(stmt);
+            m_totalChangesBefore = sqlite3_total_changes64(sqlite);
+            m_insertIdBefore = sqlite3_last_insert_rowid(sqlite);
+        }
+    }
+    const int rc = step(stmt);
+    // The connection's counts are those of its last write that changed a row: this run's only
+    // when the total moved, and its rowid only when the rowid moved too (an UPDATE leaves the
+    // last INSERT's; a row inserted by a trigger is forgotten when the trigger ends).
+    if (rc == SQLITE_DONE && m_writes) {
+        sqlite3 *const sqlite = sqlite3_db_handle(stmt);
+        if (sqlite3_total_changes64(sqlite) != m_totalChangesBefore) {
+            m_changes = int(sqlite3_changes64(sqlite));
+            if (const qint64 id = sqlite3_last_insert_rowid(sqlite); id != m_insertIdBefore)
+                m_insertId = id;
+        }
+    }
+    return rc;
+}
+
 void Reader::start()
 {
     sqlite3_stmt *const stmt = statement();
-    m_started = true;
-    const int rc = step(stmt);
-    sqlite3 *const sqlite = sqlite3_db_handle(stmt);
+    const int rc = stepRun(stmt);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
         m_finished = true;
         sqlite3_reset(stmt);
@@ -99,8 +137,6 @@ void Reader::start()
     }
     m_pending = rc == SQLITE_ROW;
     m_finished = rc == SQLITE_DONE;
-    m_changes = sqlite3_changes(sqlite);
-    m_insertId = sqlite3_last_insert_rowid(sqlite);
 }
 
 bool Reader::next()
@@ -114,8 +150,7 @@ bool Reader::next()
     }
     if (m_finished)
         return false;
-    m_started = true;
-    const int rc = step(stmt);
+    const int rc = stepRun(stmt);
     if (rc == SQLITE_ROW) {
         onRow(sqlite3_column_count(stmt));
         return true;
@@ -158,6 +193,8 @@ sqlite3_stmt *Reader::rewind()
     m_started = false;
     m_finished = false;
     m_pending = false;
+    m_changes = 0;
+    m_insertId.reset();
     return stmt;
 }
 
@@ -167,12 +204,11 @@ void Reader::checkBound(int rc)
         fail(rc, QStringLiteral("Unable to bind parameters"));
 }
 
-Reader &Reader::exec(const QVariantList &values, const QVariantList *nullReplacements)
+Reader &Reader::bind(const QVariantList &values, const QVariantList *nullReplacements)
 {
-    sqlite3_stmt *const stmt = rewind();
-    // Parameters left without a value are Null, not what the last execution bound.
-    if (values.size() < sqlite3_bind_parameter_count(stmt))
-        sqlite3_clear_bindings(stmt);
+    sqlite3_stmt *const stmt = statement();
+    checkCount(stmt, values);
+    rewind();
     checkBound(bindValuesInPlace(stmt, values, m_statement->texts, nullReplacements));
     return *this;
 }
@@ -189,9 +225,21 @@ void Reader::bind(int index, qint64 value)
 
 void Reader::bind(int index, QByteArrayView utf8)
 {
-    // An empty text is a text, never a Null: SQLite takes a null pointer for one.
-    checkBound(sqlite3_bind_text(rewind(), index, utf8.isEmpty() ? "" : utf8.data(),
-                                 int(utf8.size()), SQLITE_STATIC));
+    sqlite3_stmt *const stmt = rewind();
+    // Each parameter's own copy, bound in place: its buffer is reused from one binding to the
+    // next, where SQLite's copy would allocate anew every time.
+    std::vector<std::string> &copies = m_statement->boundTexts;
+    const int parameters = sqlite3_bind_parameter_count(stmt);
+    if (index < 1 || index > parameters)
+        checkBound(sqlite3_bind_null(stmt, index)); // SQLite's own refusal of the place
+    // Made once, one for each parameter, before any is bound: a copy never moves (a short text
+    // lives inside its string) while a binding points into it.
+    if (copies.size() != std::size_t(parameters))
+        copies.resize(std::size_t(parameters));
+    std::string &copy = copies[std::size_t(index) - 1];
+    copy.assign(utf8.data(), std::size_t(utf8.size()));
+    // An empty text is a text, never a Null: the copy's bytes are never a null pointer.
+    checkBound(sqlite3_bind_text(stmt, index, copy.data(), int(copy.size()), SQLITE_STATIC));
 }
 
 void Reader::bindNull(int index)
@@ -201,16 +249,12 @@ void Reader::bindNull(int index)
 
 int Reader::runToEnd()
 {
-    // Never the count of an earlier run for this one: a write asked to run again does.
-    if (m_finished)
-        rewind();
     while (next()) {
     }
-    sqlite3_stmt *const stmt = statement();
     // Ended at once, not at the next run: a write holds nothing past itself.
-    sqlite3_reset(stmt);
+    sqlite3_reset(statement());
     m_started = false;
-    return sqlite3_changes(sqlite3_db_handle(stmt));
+    return m_changes;
 }
 
 int Reader::columnIndex(const QString &name) const

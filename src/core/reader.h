@@ -41,7 +41,7 @@ class Reader : public Row
 public:
     // Bound with `values`, one for each parameter.
     Reader(const Connection &connection, const QString &sql, const QVariantList &values = {});
-    // Bound later, by exec() or bind().
+    // Bound later, by bind().
     static constexpr detail::BindLater BindLater{detail::BindLater::Only()};
     Reader(const Connection &connection, const QString &sql, detail::BindLater);
     ~Reader();
@@ -67,26 +67,32 @@ public:
     // The row it stands on with its columns' names (only the names where it stands on none).
     QSqlRecord record() const;
 
-    // What the run of core::db::exec changed: the rows, and the rowid it inserted (an invalid
-    // value when it inserted none).
+    // What this statement's last run changed: the rows, and the rowid of the row it inserted
+    // (an invalid value when it inserted none). A read, a run that changed nothing and a run
+    // not yet ended answer 0 and no rowid, whatever the connection wrote before; so does an
+    // insertion that gave the rowid of the connection's previous one again (a REPLACE of that
+    // very row), which SQLite does not tell apart.
     int numRowsAffected() const { return m_changes; }
-    QVariant lastInsertId() const { return m_insertId ? QVariant(m_insertId) : QVariant(); }
+    QVariant lastInsertId() const { return m_insertId ? QVariant(*m_insertId) : QVariant(); }
 
-    // Runs again from the start with `values` bound from the first parameter on; the parameters
-    // past them are Null, and a Null value whose place in `nullReplacements` holds a valid value is
+    // Binds `values`, one for each parameter (a count that differs throws, as the constructor
+    // does), ready to run again from the start at the next next() or runToEnd(): it runs
+    // nothing itself. A Null value whose place in `nullReplacements` holds a valid value is
     // bound as that value. The texts' bytes are bound where the reader keeps them, without a
     // copy by SQLite: the fast path of a statement run once per declaration.
-    Reader &exec(const QVariantList &values, const QVariantList *nullReplacements = nullptr);
+    Reader &bind(const QVariantList &values, const QVariantList *nullReplacements = nullptr);
     // Binds one value to the parameter at `index` (from 1), the others keeping theirs; a read
-    // under way ends and the statement runs again from the start.
+    // under way ends, and the statement runs again from the start at the next next() or
+    // runToEnd().
     void bind(int index, double value);
     void bind(int index, qint64 value);
-    // A text by its UTF-8 bytes, bound where they stand, without a copy: they must stay as they
-    // are until the statement has run.
+    // A text by its UTF-8 bytes, copied where the reader keeps them until the parameter is bound
+    // again: the caller's bytes may go at once.
     void bind(int index, QByteArrayView utf8);
     void bindNull(int index);
-    // Runs the statement to its end (a write): the rows it changed. One that has already run to
-    // its end runs again from the start, with the values it has.
+    // Runs the statement to its end (a write): the rows this run changed. A run under way goes
+    // on to its end; one that has already ended (core::db::exec runs a write whole) is not run
+    // again: only a binding starts another.
     int runToEnd();
 
     // The column named `name` (as the statement spells it, else in any letter case), the first
@@ -100,6 +106,8 @@ private:
 
     // Runs to the first row, or through a write whole: what core::db::exec does at once.
     void start();
+    // Steps to the next row; at the end of a run, takes what the run wrote.
+    int stepRun(sqlite3_stmt *stmt);
     // Ready to run again from the start: no read under way.
     sqlite3_stmt *rewind();
     void bindValues(const QVariantList &values);
@@ -107,7 +115,11 @@ private:
     [[noreturn]] void fail(int rc, const QString &what);
 
     detail::LeasedStatement m_statement;
-    qint64 m_insertId = 0;
+    // The connection's counts as this run began, to tell what the run itself wrote.
+    qint64 m_totalChangesBefore = 0;
+    qint64 m_insertIdBefore = 0;
+    bool m_writes = false; // the statement run may write (not a read)
+    std::optional<qint64> m_insertId;
     int m_changes = 0;
     bool m_started = false; // stepped since it was last bound from the start
     bool m_finished = false;

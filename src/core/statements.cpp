@@ -13,18 +13,18 @@ Statements::Statements(const core::Archivio &archivio)
         throwClosed();
 }
 
-Reader Statements::exec(const QString &sql, const QVariantList &values,
+Reader Statements::bind(const QString &sql, const QVariantList &values,
                         const QVariantList *nullReplacements) const
 {
     Reader reader(m_connection, sql, Reader::BindLater);
-    reader.exec(values, nullReplacements);
+    reader.bind(values, nullReplacements);
     return reader;
 }
 
 int Statements::execWrite(const QString &sql, const QVariantList &values,
                           const QVariantList *nullReplacements) const
 {
-    return exec(sql, values, nullReplacements).runToEnd();
+    return bind(sql, values, nullReplacements).runToEnd();
 }
 
 } // namespace core::db

@@ -58,7 +58,7 @@ void Comuni::buildControls()
         edit->setObjectName(QLatin1String(name));
         if (limit > 0)
             edit->setMaxLength(limit);
-        regolaCasella(edit, regola);
+        applicaDigitazione(edit, regola);
     };
     auto button = [this](QPushButton *&b, const QString &caption, const char *name,
                          const QString &tip) {

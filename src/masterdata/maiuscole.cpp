@@ -206,7 +206,7 @@ QString nomeCasella(const QLineEdit *box)
     return box->objectName();
 }
 
-void regolaCasella(QLineEdit *box, Digitazione regola, int limite)
+void applicaDigitazione(QLineEdit *box, Digitazione regola, int limite)
 {
     box->installEventFilter(new RegolaCasella(box, regola, limite));
 }

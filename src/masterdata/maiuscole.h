@@ -23,7 +23,7 @@ enum class Digitazione {
 // would not fit in the box, rather than cut. Accented letters and every other key pass as typed.
 // `limite` is the box's length where the box keeps it apart from the line edit's own limit (0:
 // the line edit's).
-void regolaCasella(QLineEdit *box, Digitazione regola = Digitazione::Libera, int limite = 0);
+void applicaDigitazione(QLineEdit *box, Digitazione regola = Digitazione::Libera, int limite = 0);
 
 // Hands `inserisci` the text that `event` puts into the box at once (the middle button, a drop
 // from elsewhere, the context menu's paste, an input method's commit), in place of the box's own

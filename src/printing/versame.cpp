@@ -128,7 +128,7 @@ bool rigeneraVersame(const core::Archivio &archivio, const ArchivioRapporti &rap
                                               dataVersamento(cella(14))};
                     // A line that cannot be written is reported; the others still go in.
                     try {
-                        scrivi.exec(valori).runToEnd();
+                        scrivi.bind(valori).runToEnd();
                     } catch (const std::exception &error) {
                         erroreVersame(error);
                     }

@@ -103,7 +103,7 @@ void Telema770::buildControls()
         nomina(edit, nome);
         if (limite > 0)
             edit->setMaxLength(limite);
-        masterdata::regolaCasella(edit); // a paste too long for the box is refused, not cut
+        masterdata::applicaDigitazione(edit); // a paste too long for the box is refused, not cut
     };
     auto dataEdit = [this, &nomina](masterdata::CasellaData *&edit, const char *nome,
                                     const declaration::regole::Regola &regola) {

@@ -3,6 +3,7 @@
 #include "core/database.h"
 #include "core/sql.h"
 #include "core/reader.h"
+#include "core/statements_sql.h"
 #include "lib/programfolder.h"
 #include "support/altrapostazione.h"
 #include "support/testregistry.h"
@@ -33,8 +34,9 @@ QStringList nomi(core::db::Reader query)
     return letti;
 }
 
-// The two ways to a reader of rows: exec(), run up to its first row, and Reader made by hand.
-enum class Lettore { Exec, Reader };
+// The ways to a reader of rows: exec(), run up to its first row, Reader made by hand with its
+// values, and Reader made by hand and bound later.
+enum class Lettore { Exec, Reader, Bound };
 
 QStringList nomi(Lettore lettore, const core::db::Connection &db, const QString &sql,
                  const QVariantList &values)
@@ -42,7 +44,12 @@ QStringList nomi(Lettore lettore, const core::db::Connection &db, const QString 
     if (lettore == Lettore::Exec)
         return nomi(core::db::exec(db, sql, values));
     QStringList letti;
-    core::db::Reader lettura(db, sql, values);
+    std::optional<core::db::Reader> fatta;
+    if (lettore == Lettore::Reader)
+        fatta.emplace(db, sql, values);
+    else
+        fatta.emplace(db, sql, core::db::Reader::BindLater).bind(values);
+    core::db::Reader &lettura = *fatta;
     while (lettura.next())
         letti << lettura.text(0);
     return letti;
@@ -346,7 +353,7 @@ private slots:
         QCOMPARE(nomi(Lettore::Exec, cn(), sql, {valore}), QStringList{atteso});
         QCOMPARE(nomi(Lettore::Reader, cn(), sql, {valore}), QStringList{atteso});
         core::db::Reader veloce(cn(), sql, core::db::Reader::BindLater);
-        QVERIFY(veloce.exec({valore}).next());
+        QVERIFY(veloce.bind({valore}).next());
         QCOMPARE(veloce.integer(0), qint64(nullo));
     }
 
@@ -373,7 +380,7 @@ private slots:
         for (int volta = 0; volta < 3; ++volta)
             QVERIFY(!lettura.next());
         QVERIFY_THROWS_EXCEPTION(core::db::DbError, lettura.text(0));
-        QVERIFY(lettura.exec({2}).next());
+        QVERIFY(lettura.bind({2}).next());
         QCOMPARE(lettura.text(0), QStringLiteral("DITTA 2"));
         QVERIFY(lettura.next());
         QVERIFY(!lettura.next());
@@ -418,8 +425,8 @@ private slots:
         core::db::Reader scrittura(cn(),
                                    "UPDATE [770Testa] SET [Denominazione] = ? WHERE [Key770] = ?",
                                    core::db::Reader::BindLater);
-        QVERIFY(lettura.exec({1}).next());
-        scrittura.exec({QStringLiteral("NUOVA"), 1});
+        QVERIFY(lettura.bind({1}).next());
+        scrittura.bind({QStringLiteral("NUOVA"), 1});
         QCOMPARE(scrittura.runToEnd(), 1);
         m_folder->archivio().chiudi();
         const auto nonAperto = [](const std::function<void()> &azione) {
@@ -431,7 +438,7 @@ private slots:
             return QStringLiteral("(no failure)");
         };
         const QString atteso = QStringLiteral("Database non aperto");
-        QCOMPARE(nonAperto([&] { lettura.exec({1}); }), atteso);
+        QCOMPARE(nonAperto([&] { lettura.bind({1}); }), atteso);
         QCOMPARE(nonAperto([&] { lettura.next(); }), atteso);
         QCOMPARE(nonAperto([&] { scrittura.bind(1, 2.5); }), atteso);
         QCOMPARE(nonAperto([&] { scrittura.bind(2, qint64(1)); }), atteso);
@@ -472,7 +479,7 @@ private slots:
         riapri();
     }
 
-    // Both readers refuse values that do not match the statement's parameters, in one way.
+    // Every reader refuses values that do not match the statement's parameters, in one way.
     void valuesNotMatchingTheParametersAreRefused_data()
     {
         QTest::addColumn<Lettore>("lettore");
@@ -482,6 +489,9 @@ private slots:
         QTest::newRow("Reader, one missing") << Lettore::Reader << QVariantList{1};
         QTest::newRow("Reader, one too many") << Lettore::Reader << QVariantList{1, 2, 3};
         QTest::newRow("Reader, none") << Lettore::Reader << QVariantList{};
+        QTest::newRow("bound later, one missing") << Lettore::Bound << QVariantList{1};
+        QTest::newRow("bound later, one too many") << Lettore::Bound << QVariantList{1, 2, 3};
+        QTest::newRow("bound later, none") << Lettore::Bound << QVariantList{};
     }
     void valuesNotMatchingTheParametersAreRefused()
     {
@@ -524,7 +534,7 @@ private slots:
                                                        [&] { lettura->isNull(0); },
                                                        [&] { lettura->record(); },
                                                        [&] { lettura->next(); },
-                                                       [&] { lettura->exec({1}); }};
+                                                       [&] { lettura->bind({1}); }};
             for (const std::function<void()> &leggi : letture) {
                 try {
                     leggi();
@@ -750,33 +760,136 @@ private slots:
         QCOMPARE(senza.integer(0), 7);
     }
 
-    // A write asked to run to its end runs, whatever ran before: the count is this run's, and
-    // an INSERT run twice adds two rows.
-    void aWriteRunAgainWritesAgain_data()
+    // A write runs once for each binding: core::db::exec has run it whole, so a runToEnd() after
+    // it, or a second one, runs nothing more and answers the same count; a binding runs
+    // nothing by itself, and only after one does the write run again.
+    void aWriteRunsOncePerBinding_data()
     {
         QTest::addColumn<QString>("via");
-        QTest::newRow("exec, then run to the end") << "exec";
-        QTest::newRow("a reader run to the end twice") << "reader";
-        QTest::newRow("bound later, run to the end twice") << "bound later";
+        QTest::addColumn<int>("righe");
+        QTest::newRow("exec, then run to the end") << "exec" << 1;
+        QTest::newRow("a reader run to the end twice") << "reader" << 1;
+        QTest::newRow("bound later, run to the end twice") << "bound later" << 1;
+        QTest::newRow("bound, run, bound again, run") << "bound again" << 2;
+        QTest::newRow("bound and never run") << "bound only" << 0;
+        QTest::newRow("bound by the run's statements") << "statements" << 0;
     }
-    void aWriteRunAgainWritesAgain()
+    void aWriteRunsOncePerBinding()
     {
         QFETCH(QString, via);
+        QFETCH(int, righe);
         core::db::exec(cn(), "CREATE TEMP TABLE [righe] ([x])");
         const QString inserisci = QStringLiteral("INSERT INTO [righe] VALUES (?)");
         if (via == "exec") {
             core::db::Reader scrittura = core::db::exec(cn(), inserisci, {1});
+            QCOMPARE(scrittura.numRowsAffected(), 1);
             QCOMPARE(scrittura.runToEnd(), 1);
         } else if (via == "reader") {
             core::db::Reader scrittura(cn(), inserisci, {1});
             QCOMPARE(scrittura.runToEnd(), 1);
             QCOMPARE(scrittura.runToEnd(), 1);
+        } else if (via == "statements") {
+            const core::db::Statements letture(m_folder->archivio());
+            letture.bind(inserisci, {1});
         } else {
             core::db::Reader scrittura(cn(), inserisci, core::db::Reader::BindLater);
-            QCOMPARE(scrittura.exec({1}).runToEnd(), 1);
-            QCOMPARE(scrittura.runToEnd(), 1);
+            scrittura.bind({1});
+            if (via == "bound later" || via == "bound again") {
+                QCOMPARE(scrittura.runToEnd(), 1);
+                QCOMPARE(scrittura.runToEnd(), 1);
+            }
+            if (via == "bound again")
+                QCOMPARE(scrittura.bind({2}).runToEnd(), 1);
         }
-        QCOMPARE(core::db::scalar(cn(), "SELECT count(*) FROM [righe]").toInt(), 2);
+        QCOMPARE(core::db::scalar(cn(), "SELECT count(*) FROM [righe]").toInt(), righe);
+    }
+
+    // What a reader says it changed and inserted is its own statement's run, whatever the
+    // connection wrote before it (here an INSERT of three rows): a read, a write that changed
+    // nothing and one that changed rows without inserting give no rowid; through exec() and
+    // through a reader run to its end alike.
+    void whatARunWroteIsItsOwn_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("righe");
+        QTest::addColumn<QVariant>("rowid");
+        QTest::newRow("a read") << "SELECT [x] FROM [righe]" << 0 << QVariant();
+        QTest::newRow("a count") << "SELECT count(*) FROM [righe]" << 0 << QVariant();
+        QTest::newRow("a DELETE of no row")
+            << "DELETE FROM [righe] WHERE [x] > 9" << 0 << QVariant();
+        QTest::newRow("an UPDATE of two rows")
+            << "UPDATE [righe] SET [x] = [x] + 10 WHERE [x] < 3" << 2 << QVariant();
+        QTest::newRow("a DELETE of one row")
+            << "DELETE FROM [righe] WHERE [x] = 3" << 1 << QVariant();
+        QTest::newRow("an INSERT of one row")
+            << "INSERT INTO [righe] VALUES (4)" << 1 << QVariant(qlonglong(4));
+        QTest::newRow("an INSERT of two rows")
+            << "INSERT INTO [righe] VALUES (4), (5)" << 2 << QVariant(qlonglong(5));
+        QTest::newRow("an INSERT of none")
+            << "INSERT OR IGNORE INTO [righe] VALUES (1)" << 0 << QVariant();
+        QTest::newRow("a table made") << "CREATE TEMP TABLE [altre] ([y])" << 0 << QVariant();
+        QTest::newRow("a transaction begun") << "BEGIN" << 0 << QVariant();
+    }
+    void whatARunWroteIsItsOwn()
+    {
+        QFETCH(QString, sql);
+        QFETCH(int, righe);
+        QFETCH(QVariant, rowid);
+        for (const bool comeExec : {true, false}) {
+            core::db::exec(cn(), "CREATE TEMP TABLE [righe] ([x] UNIQUE)");
+            core::db::exec(cn(), "INSERT INTO [righe] VALUES (1), (2), (3)");
+            std::optional<core::db::Reader> corsa;
+            if (comeExec) {
+                corsa.emplace(core::db::exec(cn(), sql));
+            } else {
+                corsa.emplace(cn(), sql);
+                QCOMPARE(corsa->runToEnd(), righe);
+            }
+            QCOMPARE(corsa->numRowsAffected(), righe);
+            QCOMPARE(corsa->lastInsertId(), rowid);
+            corsa.reset();
+            if (!sqlite3_get_autocommit(cn().handle()))
+                core::db::exec(cn(), "ROLLBACK");
+            core::db::exec(cn(), "DROP TABLE IF EXISTS [altre]");
+            core::db::exec(cn(), "DROP TABLE [righe]");
+        }
+    }
+
+    // A text bound by its bytes is the reader's own from then on: the caller's bytes may go (a
+    // temporary) and their memory serve another text before the run, and the stored text is
+    // still the one bound; an empty text stays a text. A place the statement has not throws.
+    void aTextBoundByItsBytesIsKept_data()
+    {
+        QTest::addColumn<QString>("testo");
+        QTest::newRow("ASCII") << QStringLiteral("ROSSI MARIO");
+        QTest::newRow("accented") << QStringLiteral("CAFFÈ DEL CORSO");
+        QTest::newRow("long") << QStringLiteral("x").repeated(5000);
+        QTest::newRow("empty") << QStringLiteral("");
+    }
+    void aTextBoundByItsBytesIsKept()
+    {
+        QFETCH(QString, testo);
+        core::db::exec(cn(), "CREATE TEMP TABLE [testi] ([a], [b])");
+        core::db::Reader scrittura(cn(), "INSERT INTO [testi] VALUES (?, ?)",
+                                   core::db::Reader::BindLater);
+        for (int giro = 0; giro < 2; ++giro) {
+            scrittura.bind(1, QByteArrayView(testo.toUtf8())); // the bytes go at once
+            scrittura.bind(2, QByteArrayView(QStringLiteral("altro %1").arg(giro).toUtf8()));
+            // Memory freed just now serves other bytes before the write runs.
+            const QByteArray sopra(testo.toUtf8().size() + 1, 'Z');
+            QCOMPARE(scrittura.runToEnd(), 1);
+            QVERIFY(!sopra.isEmpty());
+        }
+        core::db::Reader letti = core::db::exec(cn(), "SELECT typeof([a]), [a], [b] FROM [testi]");
+        for (int giro = 0; giro < 2; ++giro) {
+            QVERIFY(letti.next());
+            QCOMPARE(letti.text(0), QStringLiteral("text"));
+            QCOMPARE(letti.text(1), testo);
+            QCOMPARE(letti.text(2), QStringLiteral("altro %1").arg(giro));
+        }
+        QVERIFY(!letti.next());
+        for (const int fuori : {0, 3})
+            QVERIFY_THROWS_EXCEPTION(core::db::DbError, scrittura.bind(fuori, QByteArrayView("x")));
     }
 
     // A reader of the connection's statements serves the connection's thread at every call, not
@@ -796,7 +909,7 @@ private slots:
             {"value by name", [&] { lettura.value(QStringLiteral("Denominazione")); }},
             {"record", [&] { lettura.record(); }},
             {"finish", [&] { lettura.finish(); }},
-            {"exec", [&] { lettura.exec({1}); }},
+            {"bind", [&] { lettura.bind({1}); }},
             {"runToEnd", [&] { lettura.runToEnd(); }},
             {"close", [&] { propria.close(); }}};
         QStringList lasciate;

@@ -53,7 +53,7 @@ private slots:
     void aRunsReadKeepsTheContract()
     {
         const core::db::Statements letture(archivio());
-        core::db::Reader righe = letture.exec(perChiave, {3});
+        core::db::Reader righe = letture.bind(perChiave, {3});
         QVERIFY(righe.next());
         QCOMPARE(righe.text(righe.columnIndex("denominazione")), QStringLiteral("DITTA 3"));
         QVERIFY(!righe.next());
@@ -71,10 +71,10 @@ private slots:
     void aSecondRunLeavesTheFirstReading()
     {
         const core::db::Statements letture(archivio());
-        core::db::Reader prima = letture.exec(perChiave, {1});
+        core::db::Reader prima = letture.bind(perChiave, {1});
         QVERIFY(prima.next());
         QCOMPARE(prima.text(1), QStringLiteral("DITTA 1"));
-        core::db::Reader seconda = letture.exec(perChiave, {3});
+        core::db::Reader seconda = letture.bind(perChiave, {3});
         QVERIFY(seconda.next());
         QCOMPARE(seconda.text(1), QStringLiteral("DITTA 3"));
         QVERIFY(prima.next());
@@ -88,13 +88,13 @@ private slots:
     void theArchiveClosedUnderTheRunFailsItsStatements()
     {
         const core::db::Statements letture(archivio());
-        core::db::Reader righe = letture.exec(perChiave, {1});
+        core::db::Reader righe = letture.bind(perChiave, {1});
         QVERIFY(righe.next());
         archivio().chiudi();
         const QString atteso = QStringLiteral("Database non aperto");
         QCOMPARE(fallimento([&] { righe.next(); }), atteso);
-        QCOMPARE(fallimento([&] { letture.exec(perChiave, {1}); }), atteso);
-        QCOMPARE(fallimento([&] { letture.exec(perChiave + " LIMIT 1", {1}); }), atteso);
+        QCOMPARE(fallimento([&] { letture.bind(perChiave, {1}); }), atteso);
+        QCOMPARE(fallimento([&] { letture.bind(perChiave + " LIMIT 1", {1}); }), atteso);
         QCOMPARE(fallimento([&] { core::db::Statements altre(archivio()); }), atteso);
     }
 };

@@ -199,7 +199,7 @@ public:
     }
     void insert()
     {
-        m_query->exec(m_values).runToEnd();
+        m_query->bind(m_values).runToEnd();
         for (int i : std::as_const(m_touched))
             m_values[i] = m_defaults.at(i);
         m_touched.clear();

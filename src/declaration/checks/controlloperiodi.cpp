@@ -95,7 +95,7 @@ bool correggiPeriodi(core::Archivio &archivio, int prospetto)
             elenco << '[' + cella + ']';
         // Every module of the archive: read through SQLite's own interface, which costs a
         // fraction of Qt SQL's for each row.
-        core::db::Reader query = core::db::Statements(archivio).exec(
+        core::db::Reader query = core::db::Statements(archivio).bind(
             QStringLiteral("SELECT rowid, ") + elenco.join(", ") + QStringLiteral(" FROM [") +
             tabella + QStringLiteral("] ORDER BY [Key770], [Modulo], rowid"));
         while (query.next()) {

@@ -64,7 +64,7 @@ ArchivioImportazione::dichiarazioniDelCodice(const QString &cf)
 {
     if (!m_dichiarazioni) {
         QHash<QString, std::vector<Dichiarazione>> tutte;
-        core::db::Reader q = letture().exec(
+        core::db::Reader q = letture().bind(
             QStringLiteral("SELECT upper([CodFiscDichiarante]), [Key770], coalesce([NumInvio], 0), "
                            "trim(coalesce([DichiarCorrett], '')) NOT IN ('', '0'), "
                            "trim(coalesce([DichiarIntegr], '')) NOT IN ('', '0') FROM [%1]")
@@ -86,7 +86,7 @@ bool ArchivioImportazione::inFornitura(const QString &cf)
     if (!m_codiciInFornitura) {
         QSet<QString> codici;
         core::db::Reader q =
-            letture().exec(QStringLiteral("SELECT DISTINCT upper([DA000000]) FROM [%1]")
+            letture().bind(QStringLiteral("SELECT DISTINCT upper([DA000000]) FROM [%1]")
                                .arg(core::columns::TelematicoDettaglio));
         while (q.next())
             if (const QVariant codice = q.value(0); codice.typeId() == QMetaType::QString)

@@ -128,7 +128,7 @@ public:
     {
         QHash<qint32, QList<QVariantList>> righe;
         // Straight from SQLite: every cell of the prospetto is read to tell whether it is in order.
-        core::db::Reader lettura = m_istruzioni.exec(m_sqlLettura, {da, a});
+        core::db::Reader lettura = m_istruzioni.bind(m_sqlLettura, {da, a});
         const int celle = int(m_riparati.size());
         while (lettura.next()) {
             QVariantList letta;
@@ -158,8 +158,8 @@ public:
         // archive's) are looked up each, not read with every row between them.
         const bool contigue = qint64(chiavi.last()) - chiavi.first() + 1 == chiavi.size();
         core::db::Reader lettura =
-            contigue ? m_istruzioni.exec(m_sqlLettura, {chiavi.first(), chiavi.last()})
-                     : m_istruzioni.exec(m_sqlLetturaChiavi, {core::db::jsonArray(chiavi)});
+            contigue ? m_istruzioni.bind(m_sqlLettura, {chiavi.first(), chiavi.last()})
+                     : m_istruzioni.bind(m_sqlLetturaChiavi, {core::db::jsonArray(chiavi)});
         std::optional<qint32> key;
         Ordine ordine;
         // Each row is read whole in one call: nearly every cell of it is judged.

@@ -148,7 +148,7 @@ bool ElaborazioneFornitura::controllaDitte(const SceltaFornitura &scelta)
                 rifiuto =
                     prima + declaration::denominazione770(m_archivio, ditta.key770, false) + dopo;
             };
-            core::db::Reader riga = letture.exec(sql, {ditta.key770});
+            core::db::Reader riga = letture.bind(sql, {ditta.key770});
             const bool esiste = riga.next();
             const int impegno =
                 declaration::checks::impegnoTrasmDi(esiste ? riga.value(0) : QVariant());
@@ -378,9 +378,9 @@ StatoFornitura ElaborazioneFornitura::scriviFornitura(const SceltaFornitura &sce
                     chiave, ditta.codFisc.isNull() ? QStringLiteral("") : ditta.codFisc,
                     ditta.key770};
                 if (inserisci)
-                    inserisci->exec(valori);
+                    inserisci->bind(valori);
                 else
-                    inserisci.emplace(dettaglio.exec(sql, valori));
+                    inserisci.emplace(dettaglio.bind(sql, valori));
                 inserisci->runToEnd();
             }
         }

@@ -193,7 +193,7 @@ void preparaTestata(const core::Archivio &archivio, qint32 key770, const QString
             QStringLiteral("SELECT [TipForn], [Numiscrizcaf], [FirmaIncaricato], "
                            "[CodFiscIncaricato] FROM [%1] WHERE TRIM([CodFiscIncaricato]) = ?")
                 .arg(core::columns::Forn);
-        core::db::Reader forn = letture.exec(sqlIntermediario, {cfIncaricato.trimmed()});
+        core::db::Reader forn = letture.bind(sqlIntermediario, {cfIncaricato.trimmed()});
         int trovati = 0;
         while (forn.next()) {
             if (++trovati == 1)
@@ -240,7 +240,7 @@ RigheDellaCorsa *testateDellaCorsa(core::Archivio &archivio, qint32 key770,
         static const QString sql = QStringLiteral("SELECT k.[key], t.* FROM json_each(?) AS k "
                                                   "CROSS JOIN [%1] AS t ON t.[Key770] = k.[value]")
                                        .arg(core::columns::Testa);
-        corsa->testate.emplace(letture(archivio, stato).exec(sql, {corsa->chiavi}),
+        corsa->testate.emplace(letture(archivio, stato).bind(sql, {corsa->chiavi}),
                                &corsa->rifiutate);
     }
     return &*corsa->testate;
@@ -497,7 +497,7 @@ QByteArray recordB(core::Archivio &archivio, qint32 key770, const Mittente &mitt
                        mittente.dataImpegno, letture(archivio, stato));
         static const QString sql =
             QStringLiteral("SELECT * FROM [%1] WHERE [Key770] = ?").arg(core::columns::Testa);
-        perChiave.emplace(letture(archivio, stato).exec(sql, {key770}));
+        perChiave.emplace(letture(archivio, stato).bind(sql, {key770}));
         if (!perChiave->next())
             throw erroreArchivioDitte(key770);
     }

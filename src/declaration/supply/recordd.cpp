@@ -427,7 +427,7 @@ bool indiceModuli(const core::db::Statements &letture, const QString &tabella)
         "SELECT COUNT(*) FROM pragma_index_list(?1) AS l WHERE l.[unique] AND NOT l.[partial] AND "
         "(SELECT group_concat(UPPER(i.[name]), ',') FROM (SELECT [name] FROM "
         "pragma_index_info(l.[name]) ORDER BY [seqno]) AS i) = 'KEY770,MODULO'");
-    core::db::Reader righe = letture.exec(sql, {tabella});
+    core::db::Reader righe = letture.bind(sql, {tabella});
     const bool trovato = righe.next() && righe.value(0).toLongLong() > 0;
     while (righe.next()) {
     }
@@ -446,7 +446,7 @@ RigheDellaCorsa *moduliDellaCorsa(core::Archivio &archivio, const Prospetto &p, 
     if (trovata == corsa->moduli.end()) {
         std::optional<RigheDellaCorsa> moduli;
         if (indiceModuli(letture(archivio, stato), p.tabella)) {
-            moduli.emplace(letture(archivio, stato).exec(p.sqlCorsa, {corsa->chiavi}),
+            moduli.emplace(letture(archivio, stato).bind(p.sqlCorsa, {corsa->chiavi}),
                            &corsa->rifiutate);
         }
         trovata = corsa->moduli.emplace(p.tabella, std::move(moduli)).first;
@@ -835,7 +835,7 @@ void recordModuli(core::Archivio &archivio, const Prospetto &p, qint32 key770,
             moduli->prendi();
         }
     } else {
-        core::db::Reader righe = letture(archivio, stato).exec(p.sql, {key770});
+        core::db::Reader righe = letture(archivio, stato).bind(p.sql, {key770});
         while (righe.next())
             scriviModulo(righe, 0);
     }
