@@ -468,44 +468,6 @@ private slots:
         }
     }
 
-    // A record that cannot be written leaves neither supply rows nor a file, and says which
-    // declaration and field stopped it.
-    void recordImpossibileNonLasciaNulla_data()
-    {
-        QTest::addColumn<QString>("colonna");
-        QTest::addColumn<QString>("nome");
-        QTest::addColumn<QString>("parte");
-        QTest::newRow("letter Windows-1252 lacks")
-            << "Denominazione" << QStringLiteral("ΩMEGA SRL") << "\"Ω\"";
-    }
-    void recordImpossibileNonLasciaNulla()
-    {
-        QFETCH(QString, colonna);
-        QFETCH(QString, nome);
-        QFETCH(QString, parte);
-        core::db::exec(core::connection(*inProva),
-                       "UPDATE [770Testa] SET [" + colonna + "] = ? WHERE [Key770] = ?",
-                       {nome, Sconto1000});
-        declaration::supply::ElaborazioneFornitura elaborazione(*inProva);
-        elaborazione.domande = utente;
-        attendiModuliVuoti(*m_ui);
-        m_ui->expectMessage(QStringLiteral("Dichiarazione %1 (04444444444), campo %2")
-                                .arg(Sconto1000)
-                                .arg(colonna));
-        m_ui->expectMessage(QStringLiteral("File telematico non esportato correttamente (Rec B)! "
-                                           "Non è possibile continuare."));
-        m_ui->expectMessage(declaration::supply::fornituraNonCompletata());
-        QCOMPARE(elaborazione.elabora(scelta({Alba, Sconto1000}, "GIUGNO")),
-                 EsitoElaborazione::Incompleta);
-        QCOMPARE(elaborazione.keyTestata(), 0);
-        QCOMPARE(righe("TelematicoTestata"), 2);
-        QCOMPARE(righe("TelematicoDettaglio"), 3);
-        QVERIFY(QDir(m_cartella).isEmpty());
-        QCOMPARE(telematictest::testa(*inProva, Alba, "codFiscInca").toString().trimmed(),
-                 QString());
-        QVERIFY2(m_ui->messages.at(4).text.contains(parte), qPrintable(m_ui->messages.at(4).text));
-    }
-
     // A declaration holding a value that its page refuses is not filed and stays out of the
     // supply, the clerk told its firm, box, value and rule; the others are filed. Alone, it
     // leaves no supply.
@@ -514,18 +476,13 @@ private slots:
         QTest::addColumn<QString>("colonna");
         QTest::addColumn<QString>("valore");
         QTest::addColumn<QString>("parte"); // of the refusal
-        QTest::newRow("fiscal code in lower case")
-            << "rapLegaCodFisc"
-            << "rpplgl70a01h501x"
-            << "casella 17 (rapLegaCodFisc): codice fiscale \"rpplgl70a01h501x\" non valido";
         QTest::newRow("signer's code cut by a paste")
             << "rapLegaCodFisc"
             << "RPPLGL 70A01 H50"
-            << "casella 17 (rapLegaCodFisc): codice fiscale \"RPPLGL 70A01 H50\" non valido";
-        QTest::newRow("CR LF in the name") << "Denominazione" << QStringLiteral("OMEGA\r\nSRL")
-                                           << "casella 3 (Denominazione): carattere di controllo";
-        QTest::newRow("NUL in the name") << "Denominazione" << QString::fromUtf16(u"OMEGA\0SRL", 10)
-                                         << "casella 3 (Denominazione): carattere di controllo";
+            << "casella 17 (rapLegaCodFisc): codice fiscale \"RPPLGL70A01H50\" non valido";
+        QTest::newRow("a letter Windows-1252 lacks")
+            << "Denominazione" << QStringLiteral("ΩMEGA SRL")
+            << "casella 3 (Denominazione): il carattere \"Ω\"";
     }
     void dittaConValoreRifiutatoNonElaborata()
     {

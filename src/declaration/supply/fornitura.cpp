@@ -108,10 +108,23 @@ void recordDichiarazione(core::Archivio &archivio, qint32 key770, const Mittente
     PassoFornitura ignorato;
     PassoFornitura &in = passo ? *passo : ignorato;
     in = PassoFornitura::RecordB;
-    out += recordB(archivio, key770, mittente, stato);
+    // A declaration left out says every box of it that is refused, its front page's and its
+    // modules': a clerk mends them all in one round.
+    QStringList motivi;
+    try {
+        out += recordB(archivio, key770, mittente, stato);
+    } catch (const DichiarazioneRifiutata &rifiuto) {
+        motivi << rifiuto.description();
+    }
     ++stato.numRecordB;
     stato.progrModulo = 0;
-    recordModuliDichiarazione(archivio, key770, stato, out, in);
+    try {
+        recordModuliDichiarazione(archivio, key770, stato, out, in);
+    } catch (const DichiarazioneRifiutata &rifiuto) {
+        motivi << rifiuto.description();
+    }
+    if (!motivi.isEmpty())
+        throw DichiarazioneRifiutata(core::errors::TypeMismatch, motivi.join(QLatin1Char('\n')));
 }
 
 StatoFornitura scriviFileTelematico(core::Archivio &archivio, const QString &path,
@@ -144,6 +157,9 @@ StatoFornitura scriviFileTelematico(core::Archivio &archivio, FileFornitura &fil
         chi.key770 = keys.first();
     }
     const QString software = codiceSoftware(idSoftware, QStringLiteral("IdSoftware"));
+    // The settings' code is the run's, not a declaration's: a wrong one stops the run.
+    controllaCodiceFiscale(software, QStringLiteral("Fornitura"), QStringLiteral("CodFiscSoftware"),
+                           true);
     // The front pages that the run brings up to date change together with the file; the savepoint
     // is made before the state, so that it is undone after the run's statements have ended.
     core::db::Savepoint savepoint(core::connection(archivio), QStringLiteral("fornitura"));

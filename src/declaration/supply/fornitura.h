@@ -22,8 +22,10 @@ class Statements;
 
 // The records of the telematic supply file and the run that writes them. Every builder reads the
 // main archive it is given, returns the bytes of the records it built (1900 each, Windows-1252,
-// ending with "A", CR, LF) and throws ErroreTelematico, naming the declaration and the field,
-// when a record cannot be written exactly; the run stops at the first error.
+// ending with "A", CR, LF). A builder of a declaration's records throws DichiarazioneRifiutata,
+// naming every box it refuses, when a value of the declaration cannot be filed exactly: the run
+// leaves that declaration out. Any other ErroreTelematico (the archive, the file, the settings,
+// the sender) stops the run.
 namespace declaration::supply {
 
 struct LettureDellaCorsa;
@@ -134,7 +136,8 @@ enum class PassoFornitura {
 };
 
 // Record B and the D and I records of one declaration, in file order; progrModulo starts at 0.
-// `passo`, when given, follows the builder in progress.
+// `passo`, when given, follows the builder in progress. A declaration refused is judged whole
+// first: its DichiarazioneRifiutata says every box of it that is refused.
 QByteArray recordDichiarazione(core::Archivio &archivio, qint32 key770, const Mittente &mittente,
                                StatoFornitura &stato, PassoFornitura *passo = nullptr);
 // The same appended to `out`, where the records are built; after an error, `out` may hold part
