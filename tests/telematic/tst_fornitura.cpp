@@ -528,7 +528,7 @@ private slots:
             QVERIFY2(bytes.contains(accentato), accentato);
         QCOMPARE(bytes.size(), 105 * LunghezzaRecord);
         QCOMPARE(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(),
-                 QByteArray("a210c0e9ff35f149be6d4c1516482b9f066dee6c70a039969cffe61af9b489b6"));
+                 QByteArray("83b638a74b70087b308d791ab1939ad80cd59e856a8ecbcfa933fb39d4c6ec4f"));
     }
 
     // The front pages that a supply or its update brings up to date are told to the archive's

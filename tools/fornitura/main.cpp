@@ -19,6 +19,7 @@
 #include "core/globals.h"
 #include "core/schema.h"
 #include "declaration/supply/campi.h"
+#include "declaration/supply/elaborazionefornitura.h"
 #include "declaration/supply/fornitura.h"
 #include "lib/aiuto.h"
 #include "lib/bench.h"
@@ -219,10 +220,27 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "fornitura: nessun codice fiscale del produttore del software "
                                  "([telematico] CodFiscSoftware, o --software CF): il record B e "
                                  "i record D ne portano 16 spazi\n");
+        // What "Elabora" refuses (a commitment to e-filing that is not 1 or 2, corrective and
+        // integrative marks that disagree with the sending number) is left out here too.
+        QList<qint32> elaborabili;
+        const QList<declaration::supply::StatoFornitura::Rifiuto> esclusi =
+            declaration::supply::nonElaborabili(archivio, keys, elaborabili);
+        QStringList nonElaborabili;
+        for (const auto &escluso : esclusi)
+            nonElaborabili
+                << QStringLiteral("Dichiarazione %1: %2").arg(escluso.key770).arg(escluso.motivo);
+        if (elaborabili.isEmpty() && !nonElaborabili.isEmpty())
+            throw declaration::supply::ErroreTelematico(
+                core::errors::TypeMismatch,
+                nonElaborabili.join(QLatin1Char('\n')) +
+                    QStringLiteral("\nNessuna dichiarazione da inserire nel file telematico."));
         const declaration::supply::StatoFornitura stato = declaration::supply::scriviFileTelematico(
-            archivio, file, keys, options.mittente, software);
+            archivio, file, elaborabili, options.mittente, software);
         scrittura.commit();
         file.conferma();
+        for (const QString &motivo : std::as_const(nonElaborabili))
+            std::fprintf(stderr, "fornitura: dichiarazione non inserita nella fornitura: %s\n",
+                         qPrintable(motivo));
         for (const auto &rifiuto : stato.rifiutate)
             std::fprintf(stderr, "fornitura: dichiarazione non inserita nella fornitura: %s\n",
                          qPrintable(rifiuto.motivo));
@@ -236,7 +254,7 @@ int main(int argc, char **argv)
         if (esisteva)
             std::printf("fornitura: il file %s di prima è stato sostituito\n",
                         qPrintable(options.out));
-        rifiutate = stato.rifiutate.size();
+        rifiutate = stato.rifiutate.size() + nonElaborabili.size();
     } catch (const std::exception &error) {
         archivio.chiudi();
         std::fprintf(stderr, "fornitura: %s\n", qPrintable(core::errors::testoErrore(error)));
