@@ -341,7 +341,8 @@ private slots:
             << "Dichiarazione 1 (0123456789A), casella 9 (CodFiscDichiarante)";
         QTest::newRow("blank declarant's code")
             << 1 << "CodFiscDichiarante"
-            << "  " << CfCaf << Software << "Dichiarazione 1, campo CodFiscDichiarante";
+            << "  " << CfCaf << Software
+            << "Dichiarazione 1, casella 9 (CodFiscDichiarante): codice fiscale mancante.";
         QTest::newRow("signer of 15 characters")
             << 1 << "rapLegaCodFisc"
             << "RPPLGL70A01H501" << CfCaf << Software

@@ -4,8 +4,10 @@
 // It runs what the processing runs just before and while writing the file (the front-page update
 // and the record builders), for the given declarations or for all of them in key order. On an
 // error it prints the message and exits 1: every file stays as it was, and an existing OUT
-// is replaced only by a whole supply. A declaration holding a value that its editor refuses is
-// left out, said on standard error, and the others are filed: the tool then exits 3. The producer's
+// is replaced only by a whole supply. A declaration holding a value that its editor refuses or
+// that the file cannot carry, or one that "Elabora" refuses (its commitment to e-filing, its
+// corrective or integrative mark), is left out, said on standard error, and the others are filed:
+// the tool then exits 3. The producer's
 // code comes from the settings of the program folder that the archive belongs to (see
 // lib/impostazionistrumento.h), unless given.
 

@@ -80,6 +80,12 @@ void FileFornitura::conferma()
         throw erroreScrittura(*m_file);
 }
 
+void rifiutaSe(const QStringList &motivi)
+{
+    if (!motivi.isEmpty())
+        throw DichiarazioneRifiutata(core::errors::TypeMismatch, motivi.join(QLatin1Char('\n')));
+}
+
 QString codFiscSoftware()
 {
     return codFiscSoftware(core::fileImpostazioni());
@@ -111,20 +117,11 @@ void recordDichiarazione(core::Archivio &archivio, qint32 key770, const Mittente
     // A declaration left out says every box of it that is refused, its front page's and its
     // modules': a clerk mends them all in one round.
     QStringList motivi;
-    try {
-        out += recordB(archivio, key770, mittente, stato);
-    } catch (const DichiarazioneRifiutata &rifiuto) {
-        motivi << rifiuto.description();
-    }
+    raccogliRifiuti(motivi, [&] { out += recordB(archivio, key770, mittente, stato); });
     ++stato.numRecordB;
     stato.progrModulo = 0;
-    try {
-        recordModuliDichiarazione(archivio, key770, stato, out, in);
-    } catch (const DichiarazioneRifiutata &rifiuto) {
-        motivi << rifiuto.description();
-    }
-    if (!motivi.isEmpty())
-        throw DichiarazioneRifiutata(core::errors::TypeMismatch, motivi.join(QLatin1Char('\n')));
+    raccogliRifiuti(motivi, [&] { recordModuliDichiarazione(archivio, key770, stato, out, in); });
+    rifiutaSe(motivi);
 }
 
 StatoFornitura scriviFileTelematico(core::Archivio &archivio, const QString &path,

@@ -30,6 +30,20 @@ namespace declaration::supply {
 
 struct LettureDellaCorsa;
 
+// Throws one DichiarazioneRifiutata saying every refusal of `motivi`, one a line; nothing when
+// there is none.
+void rifiutaSe(const QStringList &motivi);
+// Runs `costruisci` and adds to `motivi` what a DichiarazioneRifiutata from it says, so that the
+// builder after it still judges its part of the declaration.
+template <typename Costruisci> void raccogliRifiuti(QStringList &motivi, Costruisci &&costruisci)
+{
+    try {
+        costruisci();
+    } catch (const DichiarazioneRifiutata &rifiuto) {
+        motivi << rifiuto.description();
+    }
+}
+
 // The state that the builders of one supply file hand on to one another.
 struct StatoFornitura
 {

@@ -570,9 +570,13 @@ QByteArray recordB(core::Archivio &archivio, qint32 key770, const Mittente &mitt
             if (!passo.casella)
                 continue;
             QString tenuto;
-            if (const QString perche = motivoCella(passo.casella->regola, lette[passo.colonna],
-                                                   riga, indice(passo.colonna), giudizi, &tenuto);
-                !perche.isEmpty()) {
+            QString perche = motivoCella(passo.casella->regola, lette[passo.colonna], riga,
+                                         indice(passo.colonna), giudizi, &tenuto);
+            // The declarant's own code is never blank in a record B.
+            if (perche.isEmpty() && passo.controllo == Controllo::Sempre &&
+                testo(passo.colonna).trimmed().isEmpty())
+                perche = QStringLiteral("codice fiscale mancante");
+            if (!perche.isEmpty()) {
                 motivi << chi + QStringLiteral(", ") + regole::rifiuto(*passo.casella, perche) +
                               QLatin1Char('.');
             } else if (!tenuto.isNull()) {
@@ -591,11 +595,9 @@ QByteArray recordB(core::Archivio &archivio, qint32 key770, const Mittente &mitt
             !perche.isEmpty())
             motivi << chi + QStringLiteral(", ") + perche + QLatin1Char('.');
     stato.codFiscDitta = testo(piano.codFisc);
-    if (!motivi.isEmpty()) {
-        if (testate)
-            testate->prendi();
-        throw DichiarazioneRifiutata(core::errors::TypeMismatch, motivi.join(QLatin1Char('\n')));
-    }
+    if (!motivi.isEmpty() && testate)
+        testate->prendi();
+    rifiutaSe(motivi);
 
     QByteArray record = persona ? piano.sagomaPersona : piano.sagomaSocieta;
     const auto scrivi = [&](const PassoB &passo, const QVariant &dato) {

@@ -710,8 +710,7 @@ void giudicaModulo(const core::db::Reader &righe, const CelleLette &lette, int p
         }
     }
     chiudiRigo();
-    if (!motivi.isEmpty())
-        throw DichiarazioneRifiutata(core::errors::TypeMismatch, motivi.join(QLatin1Char('\n')));
+    rifiutaSe(motivi);
 }
 
 // The records of one prospetto of one declaration, appended to `out`: per module row a record,
@@ -876,11 +875,7 @@ void recordModuli(core::Archivio &archivio, const Prospetto &p, qint32 key770,
     // Every module is judged, so that one refusal says every box of the prospetto to mend.
     QStringList motivi;
     const auto modulo = [&](const core::db::Reader &righe, int primo) {
-        try {
-            scriviModulo(righe, primo);
-        } catch (const DichiarazioneRifiutata &rifiuto) {
-            motivi << rifiuto.description();
-        }
+        raccogliRifiuti(motivi, [&] { scriviModulo(righe, primo); });
     };
     if (RigheDellaCorsa *moduli = moduliDellaCorsa(archivio, p, key770, stato)) {
         while (moduli->riga(stato.posizione)) {
@@ -892,8 +887,7 @@ void recordModuli(core::Archivio &archivio, const Prospetto &p, qint32 key770,
         while (righe.next())
             modulo(righe, 0);
     }
-    if (!motivi.isEmpty())
-        throw DichiarazioneRifiutata(core::errors::TypeMismatch, motivi.join(QLatin1Char('\n')));
+    rifiutaSe(motivi);
 }
 
 QByteArray recordModuli(core::Archivio &archivio, const Prospetto &p, qint32 key770,
@@ -982,14 +976,11 @@ void recordModuliDichiarazione(core::Archivio &archivio, qint32 key770, StatoFor
     QStringList motivi;
     for (const auto &[builder, p] : prospetti) {
         passo = builder;
-        try {
+        raccogliRifiuti(motivi, [&] {
             recordModuli(archivio, *p, key770, stato, out, p->tipo == 'I' ? testataI : testataD);
-        } catch (const DichiarazioneRifiutata &rifiuto) {
-            motivi << rifiuto.description();
-        }
+        });
     }
-    if (!motivi.isEmpty())
-        throw DichiarazioneRifiutata(core::errors::TypeMismatch, motivi.join(QLatin1Char('\n')));
+    rifiutaSe(motivi);
 }
 
 bool cellaScritta(const QString &tabella, const QString &codice)
