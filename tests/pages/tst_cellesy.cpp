@@ -93,12 +93,12 @@ private slots:
         QTest::newRow("creditor's code on SY2, trimmed")
             << "SY002001" << QVariant(" RSSMRA80A01H501U ") << "txtInputSY2(1)"
             << "RSSMRA80A01H501U" << QVariant("RSSMRA80A01H501U");
-        QTest::newRow("creditor's code on SY3, shown as stored, saved trimmed in capitals")
+        QTest::newRow("creditor's code on SY3, shown and saved as its box keeps it")
             << "SY003001" << QVariant(" rssmra80a01h501u ") << "txtInputSY3(1)"
-            << " rssmra80a01h501u " << QVariant("RSSMRA80A01H501U");
-        QTest::newRow("a type, shown as stored, saved trimmed")
+            << "RSSMRA80A01H501U" << QVariant("RSSMRA80A01H501U");
+        QTest::newRow("a type, shown and saved trimmed")
             << "SY002005" << QVariant(" 2 ") << "txtInputSY2(5)"
-            << " 2 " << QVariant("2");
+            << "2" << QVariant("2");
         QTest::newRow("a typology, trimmed") << "SY003011" << QVariant(" 3 ") << "txtInputSY3(11)"
                                              << "3" << QVariant("3");
         QTest::newRow("an amount") << "SY002002" << QVariant(1234.5) << "txtInputSY2(2)"
@@ -108,9 +108,9 @@ private slots:
             << "3,00" << QVariant(3.0);
         QTest::newRow("a foreign state code") << "SY016008" << QVariant(12) << "txtInputSY16(8)"
                                               << "12" << QVariant(12);
-        QTest::newRow("a reason code, shown as stored, saved as its box keeps it")
+        QTest::newRow("a reason code, shown and saved as its box keeps it")
             << "SY020009" << QVariant(" b") << "txtInputSY20(9)"
-            << " b" << QVariant("B");
+            << "B" << QVariant("B");
         QTest::newRow("a date of birth") << "SY016004" << QVariant(" 05031970 ") << "dtpDataST16(4)"
                                          << "05/03/1970" << QVariant("05031970");
         QTest::newRow("no date of birth") << "SY017004" << QVariant("  ") << "dtpDataST17(4)"

@@ -163,6 +163,25 @@ private slots:
         nessunaScrittura(Persona, prima);
     }
 
+    // What an earlier version stored in another form than the boxes keep (an e-mail in lower
+    // case, an activity code with a blank) shows as the boxes keep it; the page counts as changed
+    // and its save stores what it shows.
+    void anotherFormIsShownAndStored()
+    {
+        testing::impostaTesta(Societa, "Email", "info@gamma.it");
+        testing::impostaTesta(Societa, "CodAttivita", "12 34");
+        apri(Societa);
+        QCOMPARE(box(12)->text(), QStringLiteral("INFO@GAMMA.IT"));
+        QCOMPARE(box(10)->text(), QStringLiteral("1234"));
+        siSi();
+        ui().expectMessage("Memorizzazione completata!");
+        QCOMPARE(m_form->memorizzaDati(), pages::EsitoSalvataggio::Salvato);
+        QCOMPARE(riga(Societa).value("Email").toString(), QStringLiteral("INFO@GAMMA.IT"));
+        QCOMPARE(riga(Societa).value("CodAttivita").toString(), QStringLiteral("1234"));
+        apri(Societa);
+        QCOMPARE(m_form->memorizzaDati(), pages::EsitoSalvataggio::NessunaModifica);
+    }
+
     void saveWritesTheRowAndStampsIt()
     {
         apri(Societa);

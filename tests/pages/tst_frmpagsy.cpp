@@ -104,6 +104,35 @@ private slots:
         });
     }
 
+    // Values an earlier version stored in another form than the page keeps (a name in lower
+    // case, a code with blanks) show as the page keeps them: the page counts as changed, and
+    // "Rientra" stores what it shows.
+    void anotherFormCountsAsChangedAndIsStoredAsShown()
+    {
+        core::exec(archivio(),
+                   "UPDATE [770SY] SET [SY016002] = 'rossi', [SY002001] = ' rssmra80a01h501u ' "
+                   "WHERE [Key770] = ? AND [Modulo] = 2",
+                   {AlfaSecondoInvio});
+        ui().expectMessage(domanda1, platform::vbYes);
+        ui().expectMessage(domanda2, platform::vbYes);
+        ui().expectMessage(QStringLiteral("Memorizzazione completata!"));
+        apri(AlfaSecondoInvio, 0, [](PageEditor *form) {
+            QCOMPARE(text(form, "txtInputSY16(2)"), QStringLiteral("ROSSI"));
+            QCOMPARE(text(form, "txtInputSY2(1)"), QStringLiteral("RSSMRA80A01H501U"));
+            click(form, "SSC_Memorizza");
+            QVERIFY(!form->isVisible());
+        });
+        QCOMPARE(cella("SY016002", AlfaSecondoInvio, 2).toString(), QStringLiteral("ROSSI"));
+        QCOMPARE(cella("SY002001", AlfaSecondoInvio, 2).toString(),
+                 QStringLiteral("RSSMRA80A01H501U"));
+        // Stored as shown, the page opens unchanged: "Rientra" has nothing to store.
+        apri(AlfaSecondoInvio, 0, [](PageEditor *form) {
+            click(form, "SSC_Memorizza");
+            QVERIFY(!form->isVisible());
+        });
+        QCOMPARE(ui().messages.size(), 3);
+    }
+
     void aSaveAsksTwiceWritesBothPagesStampsAndCloses()
     {
         const QDateTime before = QDateTime::currentDateTime().addSecs(-1);

@@ -100,6 +100,47 @@ private slots:
             QCOMPARE(again.text(box.name()), page.text(box.name()));
     }
 
+    // An amount cell holding what its box cannot show (a text that is no number, of ten
+    // megabytes; a blob) stops the load naming the box, rather than showing 0,00 that a save would
+    // store over it; a number in the regional form is shown as the number it is.
+    void anAmountItsBoxCannotShowStopsTheLoad_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("message"); // empty: shown, as `shown`
+        QTest::addColumn<QString>("shown");
+        const QString cella = "Importo non valido nel rigo ST2 colonna 6 (ST002006): ";
+        QTest::newRow("ten megabytes of no number")
+            << QVariant(QString(10'000'000, 'X'))
+            << cella + "\"" + QString(40, 'X') + "… (10000000 caratteri)\" non si può mostrare."
+            << QString();
+        QTest::newRow("a thousands point in a text")
+            << QVariant("1.234,56") << cella + "\"1.234,56\" non si può mostrare." << QString();
+        QTest::newRow("a blob") << QVariant(QByteArray("\x01\x02", 2))
+                                << cella + "il dato binario non si può mostrare." << QString();
+        QTest::newRow("the regional form") << QVariant("1234,56") << QString() << "1.234,56";
+        QTest::newRow("blanks") << QVariant("   ") << QString() << "0,00";
+    }
+    void anAmountItsBoxCannotShowStopsTheLoad()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        core::exec(archivio(),
+                   "UPDATE [770STerario] SET [ST002006] = ? WHERE [Key770] = ? AND [Modulo] = 2",
+                   {stored, AlfaSecondoInvio});
+        PageModel page(testing::EditoreProva::pagina().boxes);
+        page.setText("txtInputErarioST2(6)", "AS IT WAS");
+        try {
+            QVERIFY(page.load(archivio(), "770STerario", AlfaSecondoInvio, 2));
+            QVERIFY2(message.isEmpty(), "the page was loaded");
+            QCOMPARE(page.text("txtInputErarioST2(6)"), shown);
+        } catch (const core::errors::AppError &error) {
+            QCOMPARE(error.number(), 13);
+            QCOMPARE(error.description(), message);
+            QCOMPARE(page.text("txtInputErarioST2(6)"), QStringLiteral("AS IT WAS"));
+        }
+    }
+
     void aTextThatDoesNotConvertNamesItsCell()
     {
         PageModel page(testing::EditoreProva::pagina().boxes);

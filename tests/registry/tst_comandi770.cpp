@@ -465,6 +465,9 @@ private slots:
     void frontPageRefreshesTheProspettoBoxes()
     {
         seleziona(Rossi); // ST Regioni only; the fixture marks all four
+        // The fixture's name, stored with blanks the page drops, makes the page one to store.
+        m_ui->expectMessage("Sono state fatte modifiche ai dati della maschera. Vuoi memorizzare?",
+                            vbNo);
         QString prospetti;
         m_ui->expectModal([&](QWidget *pagina) {
             for (int box = 31; box <= 34; ++box)
@@ -530,6 +533,9 @@ private slots:
         mostrato.setHtml(QToolTip::text());
         QCOMPARE(mostrato.toPlainText(), nome);
         QToolTip::hideText();
+        // In lower case, the name is one the page keeps in capitals: the page is one to store.
+        m_ui->expectMessage("Sono state fatte modifiche ai dati della maschera. Vuoi memorizzare?",
+                            vbNo);
         m_ui->expectModal([&nome](QWidget *pagina) {
             auto *didascalia = control<QLabel>(pagina, "lbInfo");
             QCOMPARE(didascalia->textFormat(), Qt::PlainText);

@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <clocale>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -210,6 +211,9 @@ private slots:
         old.close();
         cella(archivio(), "770SY", 2, 1, "SY016002", "LOMBARDI ALESSANDRO"); // 19 characters
         testing::impostaTesta(1, "CasellaProspettoSV", "X");
+        testing::impostaTesta(1, "rapLegaCodFisc", "RPPLGL70A01"); // 11 characters, not digits
+        // Both declarations left out: the run, which had brought their front pages up to date,
+        // has nothing to file.
         try {
             declaration::supply::scriviFileTelematico(
                 archivio(), m_path, {1, 2}, {"10", 0, CfCaf, QDate(2017, 6, 30)}, Software);
@@ -330,14 +334,15 @@ private slots:
             << 2 << "CodFiscDichiarante"
             << "VRDGPP 70A01 F20" << CfCaf << Software
             << "Dichiarazione 2 (VRDGPP 70A01 F20), casella 9 (CodFiscDichiarante): codice fiscale "
-               "\"VRDGPP 70A01 F20\" non valido (16 lettere maiuscole e cifre, o 11 cifre).";
+               "\"VRDGPP70A01F20\" non valido (16 lettere maiuscole e cifre, o 11 cifre).";
         QTest::newRow("company's code with a letter")
             << 1 << "CodFiscDichiarante"
             << "0123456789A" << CfCaf << Software
             << "Dichiarazione 1 (0123456789A), casella 9 (CodFiscDichiarante)";
         QTest::newRow("blank declarant's code")
             << 1 << "CodFiscDichiarante"
-            << "  " << CfCaf << Software << "Dichiarazione 1, campo CodFiscDichiarante";
+            << "  " << CfCaf << Software
+            << "Dichiarazione 1, casella 9 (CodFiscDichiarante): codice fiscale mancante.";
         QTest::newRow("signer of 15 characters")
             << 1 << "rapLegaCodFisc"
             << "RPPLGL70A01H501" << CfCaf << Software
@@ -346,10 +351,9 @@ private slots:
             << 1 << ""
             << ""
             << "CAF-AF60A01F205Z" << Software << "Record A, campo CodFiscFornitore";
-        QTest::newRow("software code of 10 digits")
-            << 1 << ""
-            << "" << CfCaf << "0987654321"
-            << "Dichiarazione 1 (01234567890), campo CodFiscSoftware";
+        QTest::newRow("software code of 10 digits") << 1 << ""
+                                                    << "" << CfCaf << "0987654321"
+                                                    << "Fornitura, campo CodFiscSoftware";
     }
     void invalidCodesAreRefused()
     {
@@ -431,29 +435,64 @@ private slots:
         QCOMPARE(leggiCampo770("B", "EventiEccez", file.at(1)), QStringLiteral("07"));
     }
 
-    // A code, province or municipality that the archive holds in lower case is not what its page
-    // keeps (in capitals): the declaration is not filed, and the archive keeps what it holds.
-    void lowerCaseIsNotFiled()
+    // Values an earlier version stored in another form than their page keeps (lower case, blanks
+    // the page drops) are filed as the page keeps them, as the import stores them; the archive
+    // keeps what it holds.
+    void otherFormsAreFiledAsThePageKeepsThem()
     {
         testing::impostaTesta(2, "CodFiscDichiarante", "rssmra80a01h501u");
+        testing::impostaTesta(2, "ComuneNasc", "roma");
         testing::impostaTesta(1, "rapLegaComEstero", "roma");
-        try {
-            scriviFileTelematico(archivio(), m_path, {1, 2}, {"10", 0, CfCaf, QDate(2017, 6, 30)},
-                                 Software);
-            QFAIL("the supply was written");
-        } catch (const ErroreTelematico &e) {
-            QCOMPARE(e.description(),
-                     QStringLiteral("Dichiarazione 1 (01234567890), casella 23 (rapLegaComEstero): "
-                                    "\"roma\" non è come la pagina lo tiene (\"ROMA\").\n"
-                                    "Dichiarazione 2 (rssmra80a01h501u), casella 9 "
-                                    "(CodFiscDichiarante): codice fiscale \"rssmra80a01h501u\" "
-                                    "non valido (16 lettere maiuscole e cifre, o 11 cifre).\n"
-                                    "Nessuna dichiarazione da inserire nel file telematico."));
-        }
-        QVERIFY(!QFile::exists(m_path));
+        testing::impostaTesta(1, "CodAttivita", "12 34");
+        testing::impostaTesta(1, "rapLegaProvNasc", "rm ");
+        cella(archivio(), "770STerario", 1, 2, "ST002011", "1001 ");
+        cella(archivio(), "770SY", 2, 1, "SY016001", "vrdlgu70a01h501y");
+        const StatoFornitura stato = scriviFileTelematico(
+            archivio(), m_path, {1, 2}, {"10", 0, CfCaf, QDate(2017, 6, 30)}, Software);
+        QVERIFY(stato.rifiutate.isEmpty());
+        QCOMPARE(stato.scritte, (QList<qint32>{1, 2}));
+        const QStringList file = records(leggi(m_path));
+        QCOMPARE(leggiCampo770("B", "rapLegaComEstero", file.at(1)), QStringLiteral("ROMA"));
+        QCOMPARE(leggiCampo770("B", "CodAttivita", file.at(1)), QStringLiteral("1234"));
+        QCOMPARE(leggiCampo770("B", "rapLegaProvNasc", file.at(1)), QStringLiteral("RM"));
+        QVERIFY2(file.at(4).contains("ST002011" + QStringLiteral("1001").leftJustified(16)),
+                 qPrintable(file.at(4)));
+        QCOMPARE(leggiCampo770("B", "CodFiscDichiarante", file.at(5)), CfRossi);
+        QCOMPARE(leggiCampo770("B", "ComuneNasc", file.at(5)), QStringLiteral("ROMA"));
+        QCOMPARE(file.at(6).mid(1, 16), CfRossi); // the SY record's header
+        QVERIFY(file.at(6).contains("SY016001VRDLGU70A01H501Y"));
         QCOMPARE(testa(archivio(), 1, "rapLegaComEstero").toString(), QStringLiteral("roma"));
         QCOMPARE(testa(archivio(), 2, "CodFiscDichiarante").toString(),
                  QStringLiteral("rssmra80a01h501u"));
+    }
+
+    // A declaration left out says every box that keeps it out, its front page's and its modules',
+    // each named as its page names it: a clerk mends them all in one round.
+    void aRefusalSaysEveryBox()
+    {
+        testing::impostaTesta(1, "Denominazione", "ŁUKASZEWICZ SRL");
+        testing::impostaTesta(1, "rapLegaCodFisc", "RPPLGL70A01H5");
+        cella(archivio(), "770SX", 1, 1, "SX004006", 12.3456);
+        cella(archivio(), "770SX", 1, 3, "SX033001", "abc");
+        cella(archivio(), "770STerario", 1, 2, "ST002002", 1.005);
+        const StatoFornitura stato = scriviFileTelematico(
+            archivio(), m_path, {1, 2}, {"10", 0, CfCaf, QDate(2017, 6, 30)}, Software);
+        QCOMPARE(stato.scritte, QList<qint32>{2});
+        QCOMPARE(stato.rifiutate.size(), 1);
+        const QStringList righe = stato.rifiutate.first().motivo.split('\n');
+        const QStringList attese{
+            "Dichiarazione 1 (01234567890), casella 3 (Denominazione): il carattere \"Ł\"",
+            "Dichiarazione 1 (01234567890), casella 17 (rapLegaCodFisc): codice fiscale",
+            "Dichiarazione 1 (01234567890), prospetto SX, modulo 1, rigo SX4 colonna 6 "
+            "(SX004006): importo \"12,3456\" con più di due decimali.",
+            "Dichiarazione 1 (01234567890), prospetto SX, modulo 3, rigo SX33 colonna 1 "
+            "(SX033001): il testo \"abc\" non è un importo.",
+            "Dichiarazione 1 (01234567890), prospetto ST Erario, modulo 2, rigo ST2 colonna 2 "
+            "(ST002002): importo \"1,005\" con più di due decimali."};
+        QCOMPARE(righe.size(), attese.size());
+        for (qsizetype i = 0; i < attese.size(); ++i)
+            QVERIFY2(righe.at(i).startsWith(attese.at(i)), qPrintable(righe.at(i)));
+        QCOMPARE(records(leggi(m_path)).size(), 4); // A, B and I of declaration 2, Z
     }
 
     void selfSendingFirm()
@@ -490,7 +529,7 @@ private slots:
             QVERIFY2(bytes.contains(accentato), accentato);
         QCOMPARE(bytes.size(), 105 * LunghezzaRecord);
         QCOMPARE(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(),
-                 QByteArray("a210c0e9ff35f149be6d4c1516482b9f066dee6c70a039969cffe61af9b489b6"));
+                 QByteArray("83b638a74b70087b308d791ab1939ad80cd59e856a8ecbcfa933fb39d4c6ec4f"));
     }
 
     // The front pages that a supply or its update brings up to date are told to the archive's
@@ -585,10 +624,51 @@ private slots:
         QTest::newRow("a payment date AB")
             << "770STerario"
             << "ST002014" << QVariant("AB") << "(ST002014): data \"AB\" inesistente";
-        QTest::newRow("a lower-case fiscal code")
+        QTest::newRow("an amount of three decimals")
+            << "770STerario"
+            << "ST002002" << QVariant(1.005)
+            << "rigo ST2 colonna 2 (ST002002): importo \"1,005\" con più di due decimali";
+        QTest::newRow("an amount of four decimals")
+            << "770STerario"
+            << "ST002002" << QVariant(12.3456)
+            << "rigo ST2 colonna 2 (ST002002): importo \"12,3456\" con più di due decimali";
+        QTest::newRow("a thousandth below zero in SX, which files signs")
+            << "770SX"
+            << "SX033001" << QVariant(-0.001)
+            << "rigo SX33 colonna 1 (SX033001): importo \"-0,001\" con più di due decimali";
+        QTest::newRow("an amount of 1e15")
+            << "770STerario"
+            << "ST002002" << QVariant(1e15)
+            << "rigo ST2 colonna 2 (ST002002): l'importo \"1000000000000000\" supera quanto la "
+               "fornitura telematica può riportare";
+        QTest::newRow("sixteen nines")
+            << "770STerario"
+            << "ST002002" << QVariant(9999999999999999.0)
+            << "rigo ST2 colonna 2 (ST002002): l'importo \"10000000000000000\" supera";
+        QTest::newRow("an infinite amount")
+            << "770STerario"
+            << "ST002002" << QVariant(std::numeric_limits<double>::infinity())
+            << "rigo ST2 colonna 2 (ST002002): l'importo \"inf\" supera";
+        QTest::newRow("a blob in an amount")
+            << "770STerario"
+            << "ST002002" << QVariant(QByteArray("\x01\x02", 2))
+            << "rigo ST2 colonna 2 (ST002002): il dato binario non è un importo";
+        QTest::newRow("a text in an amount")
+            << "770STerario"
+            << "ST002002" << QVariant("abc")
+            << "rigo ST2 colonna 2 (ST002002): il testo \"abc\" non è un importo";
+        QTest::newRow("an amount with its thousands point, as text")
+            << "770STerario"
+            << "ST002002" << QVariant("1.234,56")
+            << "rigo ST2 colonna 2 (ST002002): il testo \"1.234,56\" non è un importo";
+        QTest::newRow("a letter Windows-1252 lacks")
             << "770Testa"
-            << "rapLegaCodFisc" << QVariant("rpplgl70a01h501x")
-            << "casella 17 (rapLegaCodFisc): codice fiscale \"rpplgl70a01h501x\" non valido";
+            << "Denominazione" << QVariant("ŁUKASZEWICZ SRL")
+            << "casella 3 (Denominazione): il carattere \"Ł\"";
+        QTest::newRow("a note longer than its slot, in SY")
+            << "770SY"
+            << "SY016002" << QVariant(QString(17, 'N'))
+            << "rigo SY16 colonna 2 (SY016002): \"NNNNNNNNNNNNNNNNN\" supera i 16 caratteri";
         QTest::newRow("a region code of 25")
             << "770STregioni"
             << "ST014013" << QVariant(25) << "(ST014013): \"25\" non è un numero da 0 a 21";
@@ -609,6 +689,8 @@ private slots:
         StatoFornitura daSola;
         daSola.idSoftware = Software.leftJustified(16);
         const QByteArray seconda = recordDichiarazione(archivio(), 2, mittente, daSola);
+        if (tabella == "770SY")
+            testing::inserisciModuli("770SY", 1, {1});
         if (tabella == "770Testa")
             testing::impostaTesta(1, colonna, dato);
         else
@@ -627,6 +709,7 @@ private slots:
         QCOMPARE(stato.numRecordB, 1);
         QCOMPARE(stato.numRecordD, 0);
         QCOMPARE(stato.numRecordI, 1);
+        QVERIFY2(!motivo.contains("campo " + colonna), qPrintable(motivo));
 
         // Left alone, nothing is filed and no file is made.
         QFile::remove(m_path);

@@ -122,18 +122,22 @@ private slots:
         }
     }
 
-    // A fiscal code that an older archive holds in lower case is not what its page keeps: the
-    // declaration is refused, naming the box, rather than filed in capitals.
-    void codesInLowerCaseAreRefused()
+    // A fiscal code that an older archive holds in lower case is filed as its page keeps it, in
+    // capitals; one that its page refuses leaves the declaration out, naming the box.
+    void codesInLowerCaseAreFiledInCapitals()
     {
         testing::impostaTesta(1, "codFiscProfessionista", "prfprf60a01f205q");
+        const QByteArray record =
+            declaration::supply::recordB(m_folder->archivio(), 1, {"01", 1, {}, {}}, m_stato);
+        QCOMPARE(campo("B", "codFiscProfessionista", record), QStringLiteral("PRFPRF60A01F205Q"));
+        testing::impostaTesta(1, "codFiscProfessionista", "prfprf60a01f205");
         try {
             declaration::supply::recordB(m_folder->archivio(), 1, {"01", 1, {}, {}}, m_stato);
             QFAIL("record B was built");
         } catch (const DichiarazioneRifiutata &e) {
             QCOMPARE(e.description(), "Dichiarazione 1 (" + CfAzienda +
                                           "), casella 64 (codFiscProfessionista): codice fiscale "
-                                          "\"prfprf60a01f205q\" non valido (16 lettere maiuscole e "
+                                          "\"PRFPRF60A01F205\" non valido (16 lettere maiuscole e "
                                           "cifre, o 11 cifre).");
         }
     }

@@ -301,21 +301,21 @@ private slots:
             << "ST002010" << QVariant("ABCDEFGHIJKLMNOPQ") << "supera i 16";
         QTest::newRow("letter Windows-1252 lacks")
             << "ST002011" << QVariant(QStringLiteral("Ł01")) << "codice \"Ł01\" non valido";
-        QTest::newRow("line feed in a note")
-            << "ST002010" << QVariant("NOTA\nDUE") << "carattere di controllo";
         QTest::newRow("period of month 13")
             << "ST002001" << QVariant("132016") << "periodo \"132016\" non valido";
-        // Amounts are read as strictly as the front page's numbers, and written in digits.
+        // Amounts are judged by the catalogue's amount rule on the number they hold, quoted with
+        // every digit.
         const auto importo = [](const char *riga, const QVariant &valore, const QString &letto) {
             QTest::newRow(riga) << "ST002002" << valore
-                                << "l'importo \"" + letto +
-                                       "\" non è un numero che si possa "
-                                       "scrivere";
+                                << "(ST002002): l'importo \"" + letto +
+                                       "\" supera quanto la fornitura telematica può riportare";
         };
         importo("16 nines, with every digit", 9999999999999999.0, "10000000000000000");
         importo("1e300", 1e300, "1E+300");
         importo("infinity", std::numeric_limits<double>::infinity(), "inf");
-        importo("three decimals", 200.456, "200,456");
+        QTest::newRow("three decimals")
+            << "ST002002" << QVariant(200.456)
+            << "(ST002002): importo \"200,456\" con più di due decimali";
         importo("17 digits", 123456789012345.67, "123456789012345,67");
         // What is no number is refused as what it is, not for its digits.
         const auto nonImporto = [](const char *riga, const QVariant &valore, const QString &cosa) {
@@ -326,7 +326,7 @@ private slots:
         nonImporto("hexadecimal text", "0x10", "il testo \"0x10\"");
         nonImporto("blob", QByteArray("\x01\x02", 2), "il dato binario");
         QTest::newRow("negative amount")
-            << "ST002002" << QVariant(-1234.56) << "l'importo -1234,56 è negativo";
+            << "ST002002" << QVariant(-1234.56) << "(ST002002): importo negativo \"-1234,56\"";
         QTest::newRow("payment date 31 February")
             << "ST002014" << QVariant("31022017") << "data \"31022017\" inesistente";
     }
@@ -413,12 +413,12 @@ private slots:
                                         slot("SY007002", "RSSMRA80A01H501U", false) +
                                         slot("SY007003", "12,5"))});
         const QList<std::tuple<const char *, QVariant, QString>> rifiuti{
-            {"SY002006", -50.0, "l'importo -50 è negativo"},
+            {"SY002006", -50.0, "importo negativo \"-50\""},
             {"SY002003", "a", "\"a\" non è un numero intero senza segno"},
             {"SY002005", "x", "\"x\" non è un numero intero senza segno"},
-            {"SY007002", "rssmra80a01h501u", "codice fiscale \"rssmra80a01h501u\" non valido"},
+            {"SY007002", "rssmra80a01h50", "codice fiscale \"RSSMRA80A01H50\" non valido"},
             {"SY016008", -5, "\"-5\" non è un numero intero senza segno"},
-            {"SY012003", 200.456, "l'importo \"200,456\""},
+            {"SY012003", 200.456, "importo \"200,456\" con più di due decimali"},
         };
         for (const auto &[nome, valore, parte] : rifiuti) {
             testing::inserisciModuli("770SY", 2, {1});

@@ -87,6 +87,10 @@ QMap<QString, QByteArray> fotografia(const QString &folder)
 
 } // namespace
 
+// Who sends the supplies that a test makes again on the same archive: an intermediary leaves
+// the firm's commitment to e-filing as it is, which a firm sending itself takes away.
+const QStringList PerIntermediario{"--intermediario", "RPPLGL70A01H501X"};
+
 // The tools `importa` and `fornitura` on archives they cannot use as asked.
 class TestStrumenti : public QObject
 {
@@ -99,9 +103,11 @@ class TestStrumenti : public QObject
     // which no instance of the program has open.
     void fornituraECopia(const QString &fornitura, const QString &archivio)
     {
-        QCOMPARE(
-            esegui("fornitura", {m_folder->databasePath(), fornitura}, m_temporanei.path()).codice,
-            0);
+        QCOMPARE(esegui("fornitura",
+                        QStringList{m_folder->databasePath(), fornitura} + PerIntermediario,
+                        m_temporanei.path())
+                     .codice,
+                 0);
         m_folder->close();
         QVERIFY(QFile::copy(m_folder->databasePath(), archivio));
     }
@@ -113,8 +119,50 @@ private slots:
         m_folder->open();
         testing::inserisciDichiarazione(1, 0, "01234567890", "S", "ALFA SRL");
         testing::impostaTesta(1, "rapLegaCodFisc", "RPPLGL70A01H501X");
+        testing::impostaTesta(1, "impegnotrasm", "1");
+        core::exec(testing::archivio(), "INSERT INTO [770forn] ([IdeForn], [TipForn], "
+                                        "[CodFiscIncaricato]) VALUES (1, 'C', 'RPPLGL70A01H501X')");
     }
     void cleanup() { m_folder.reset(); }
+
+    // The tool files what "Elabora" files: a declaration without a valid commitment to e-filing,
+    // or whose corrective mark disagrees with its sending, is left out with the words "Elabora"
+    // has for it, the others are filed, and the tool exits with 3; with none left, it files
+    // nothing and exits with 1.
+    void fornituraDecideComeElabora()
+    {
+        testing::inserisciDichiarazione(2, 0, "RSSMRA80A01H501U", "P", " ", "ROSSI", "MARIO");
+        testing::impostaTesta(2, "impegnotrasm", " ");
+        testing::inserisciDichiarazione(3, 1, "02345678901", "S", "BETA SRL");
+        testing::impostaTesta(3, "rapLegaCodFisc", "RPPLGL70A01H501X");
+        testing::impostaTesta(3, "impegnotrasm", "2");
+        m_folder->close();
+        const QString uscita = m_folder->file("prova.text");
+        Esito esito =
+            esegui("fornitura", {m_folder->databasePath(), uscita, "--software", "01234567890"},
+                   m_temporanei.path());
+        QVERIFY2(esito.codice == 3, qPrintable(esito.errori));
+        QVERIFY2(esito.errori.contains("non inserita nella fornitura: Dichiarazione 2: Le ditta "
+                                       "ROSSI MARIO selezionata ha impegno a trasmettere non "
+                                       "valido. Elaborazione impossibile!"),
+                 qPrintable(esito.errori));
+        QVERIFY2(esito.errori.contains("Dichiarazione 3: Per la ditta BETA SRL bisogna indicare "
+                                       "nel frontespizio il tipo di trasmissione"),
+                 qPrintable(esito.errori));
+        QVERIFY2(esito.uscita.contains("fornitura: 1 dichiarazione, record: 1 B,"),
+                 qPrintable(esito.uscita));
+        QCOMPARE(contenuto(uscita).size(), 3 * 1900);
+
+        QFile::remove(uscita);
+        esito =
+            esegui("fornitura",
+                   {m_folder->databasePath(), uscita, "--keys", "2", "--software", "01234567890"},
+                   m_temporanei.path());
+        QCOMPARE(esito.codice, 1);
+        QVERIFY2(esito.errori.contains("Nessuna dichiarazione da inserire nel file telematico."),
+                 qPrintable(esito.errori));
+        QVERIFY(!QFile::exists(uscita));
+    }
 
     // An archive that the tools must not use is refused by both at their opening, and left as
     // it is: a damaged one (a page that no supply or import reads overwritten, as by a failing
@@ -430,10 +478,12 @@ private slots:
         int spostati = 0;
         for (const QString strumento : {"fornitura", "importa"}) {
             scrivi(archivio + "-wal", wal);
-            const Esito esito = esegui(
-                strumento,
-                {archivio, strumento == "fornitura" ? m_folder->file("altra.text") : fornitura},
-                m_temporanei.path());
+            const Esito esito =
+                esegui(strumento,
+                       strumento == "fornitura"
+                           ? QStringList{archivio, m_folder->file("altra.text")} + PerIntermediario
+                           : QStringList{archivio, fornitura},
+                       m_temporanei.path());
             QVERIFY2(esito.errori.contains("Il file " + archivio +
                                            "-wal accanto all'archivio non è il suo giornale"),
                      qPrintable(esito.errori));
@@ -470,7 +520,9 @@ private slots:
                     QCOMPARE(::link(QFile::encodeName(archivio).constData(), nome.constData()), 0);
                 const Esito esito = esegui(
                     strumento,
-                    {archivio, strumento == "fornitura" ? m_folder->file("altra.text") : fornitura},
+                    strumento == "fornitura"
+                        ? QStringList{archivio, m_folder->file("altra.text")} + PerIntermediario
+                        : QStringList{archivio, fornitura},
                     m_temporanei.path());
                 QVERIFY2(esito.errori.contains("Il file " + archivio + suffisso +
                                                " accanto all'archivio non è un file regolare"),
@@ -798,9 +850,11 @@ private slots:
     {
         QFETCH(QString, strumento);
         const QString fornitura = m_folder->file("fornitura.text");
-        QCOMPARE(
-            esegui("fornitura", {m_folder->databasePath(), fornitura}, m_temporanei.path()).codice,
-            0);
+        QCOMPARE(esegui("fornitura",
+                        QStringList{m_folder->databasePath(), fornitura} + PerIntermediario,
+                        m_temporanei.path())
+                     .codice,
+                 0);
         m_folder->close();
         sqlite3 *altra = nullptr;
         QCOMPARE(sqlite3_open(QFile::encodeName(m_folder->databasePath()).constData(), &altra),
@@ -815,8 +869,10 @@ private slots:
         ambiente.insert("TMPDIR", m_temporanei.path());
         processo.setProcessEnvironment(ambiente);
         processo.start(QStringLiteral(TELVARO_BINARY_DIR "/") + strumento,
-                       {m_folder->databasePath(),
-                        strumento == "fornitura" ? m_folder->file("altra.text") : fornitura});
+                       strumento == "fornitura"
+                           ? QStringList{m_folder->databasePath(), m_folder->file("altra.text")} +
+                                 PerIntermediario
+                           : QStringList{m_folder->databasePath(), fornitura});
         QVERIFY(processo.waitForStarted());
         // Held while the tool starts and comes to its write, then committed.
         processo.waitForFinished(1500);
@@ -894,9 +950,8 @@ private slots:
     void fornituraLasciaFuoriIValoriRifiutati()
     {
         testing::inserisciDichiarazione(2, 0, "09999999999", "S", "BETA SRL");
-        testing::impostaTesta(2, "rapLegaCodFisc", "rpplgl70a01h501x");
-        core::exec(testing::archivio(), "INSERT INTO [770forn] ([IdeForn], [TipForn], "
-                                        "[CodFiscIncaricato]) VALUES (1, 'C', 'RPPLGL70A01H501X')");
+        testing::impostaTesta(2, "impegnotrasm", "1");
+        testing::impostaTesta(2, "rapLegaCodFisc", "rpplgl70a01h50");
         const QString uscita = m_folder->file("uscita.text");
         const Esito esito = esegui(
             "fornitura", {m_folder->databasePath(), uscita, "--intermediario", "RPPLGL70A01H501X"},
@@ -904,7 +959,7 @@ private slots:
         QCOMPARE(esito.codice, 3);
         QVERIFY2(esito.errori.contains("dichiarazione non inserita nella fornitura: "
                                        "Dichiarazione 2 (09999999999)") &&
-                     esito.errori.contains("\"rpplgl70a01h501x\""),
+                     esito.errori.contains("\"RPPLGL70A01H50\""),
                  qPrintable(esito.errori));
         const QByteArray bytes = contenuto(uscita);
         QCOMPARE(bytes.size(), 3 * 1900);

@@ -4,8 +4,10 @@
 // It runs what the processing runs just before and while writing the file (the front-page update
 // and the record builders), for the given declarations or for all of them in key order. On an
 // error it prints the message and exits 1: every file stays as it was, and an existing OUT
-// is replaced only by a whole supply. A declaration holding a value that its editor refuses is
-// left out, said on standard error, and the others are filed: the tool then exits 3. The producer's
+// is replaced only by a whole supply. A declaration holding a value that its editor refuses or
+// that the file cannot carry, or one that "Elabora" refuses (its commitment to e-filing, its
+// corrective or integrative mark), is left out, said on standard error, and the others are filed:
+// the tool then exits 3. The producer's
 // code comes from the settings of the program folder that the archive belongs to (see
 // lib/impostazionistrumento.h), unless given.
 
@@ -19,6 +21,7 @@
 #include "core/globals.h"
 #include "core/schema.h"
 #include "declaration/supply/campi.h"
+#include "declaration/supply/elaborazionefornitura.h"
 #include "declaration/supply/fornitura.h"
 #include "lib/aiuto.h"
 #include "lib/bench.h"
@@ -217,10 +220,27 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "fornitura: nessun codice fiscale del produttore del software "
                                  "([telematico] CodFiscSoftware, o --software CF): il record B e "
                                  "i record D ne portano 16 spazi\n");
+        // What "Elabora" refuses (a commitment to e-filing that is not 1 or 2, corrective and
+        // integrative marks that disagree with the sending number) is left out here too.
+        QList<qint32> elaborabili;
+        const QList<declaration::supply::StatoFornitura::Rifiuto> esclusi =
+            declaration::supply::nonElaborabili(archivio, keys, elaborabili);
+        QStringList nonElaborabili;
+        for (const auto &escluso : esclusi)
+            nonElaborabili
+                << QStringLiteral("Dichiarazione %1: %2").arg(escluso.key770).arg(escluso.motivo);
+        if (elaborabili.isEmpty() && !nonElaborabili.isEmpty())
+            throw declaration::supply::ErroreTelematico(
+                core::errors::TypeMismatch,
+                nonElaborabili.join(QLatin1Char('\n')) +
+                    QStringLiteral("\nNessuna dichiarazione da inserire nel file telematico."));
         const declaration::supply::StatoFornitura stato = declaration::supply::scriviFileTelematico(
-            archivio, file, keys, options.mittente, software);
+            archivio, file, elaborabili, options.mittente, software);
         scrittura.commit();
         file.conferma();
+        for (const QString &motivo : std::as_const(nonElaborabili))
+            std::fprintf(stderr, "fornitura: dichiarazione non inserita nella fornitura: %s\n",
+                         qPrintable(motivo));
         for (const auto &rifiuto : stato.rifiutate)
             std::fprintf(stderr, "fornitura: dichiarazione non inserita nella fornitura: %s\n",
                          qPrintable(rifiuto.motivo));
@@ -235,7 +255,7 @@ int main(int argc, char **argv)
                     stato.scritte.size() == 1 ? "dichiarazione" : "dichiarazioni", stato.numRecordB,
                     stato.numRecordD, stato.numRecordI, qPrintable(options.out),
                     static_cast<long long>(timer.elapsed()));
-        rifiutate = stato.rifiutate.size();
+        rifiutate = stato.rifiutate.size() + nonElaborabili.size();
     } catch (const std::exception &error) {
         archivio.chiudi();
         std::fprintf(stderr, "fornitura: %s\n", qPrintable(core::errors::testoErrore(error)));

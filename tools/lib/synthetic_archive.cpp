@@ -409,6 +409,10 @@ void writeDeclaration(Random &random, Writers &w, int key, int numInvio, const D
     t.set("Conferma", 1);
     t.set("TipoSostituto", 1);
     t.set("firmaDichiarante", "1");
+    // Committed to e-filing, and a later sending marked corrective: every declaration can be
+    // filed, by "Elabora" as by fornitura.
+    t.set("impegnotrasm", "1");
+    t.set("DichiarCorrett", numInvio > 0 ? 1 : 0);
     t.set("Tipodit", d.person ? "P" : "S");
     t.set("CodAttivita", QString::number(random.between(11000, 960900)).rightJustified(6, '0'));
     if (random.chance(60))

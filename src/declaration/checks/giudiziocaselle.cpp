@@ -2,13 +2,29 @@
 
 #include "core/citazione.h"
 #include "core/columns.h"
+#include "declaration/supply/campi.h"
+#include "platform/cp1252.h"
 
 #include <algorithm>
 #include <iterator>
 
 namespace declaration::regole {
 
-QString motivoTenuto(const Regola &regola, const QString &testo)
+namespace {
+
+// The first character of `testo` that the supply file's code page lacks, said; empty when none.
+QString motivoCodifica(const QString &testo)
+{
+    for (const QChar c : testo)
+        if (c.unicode() >= 0x80 && platform::cp1252::byteOf(c) < 0)
+            return QStringLiteral("il carattere \"%1\" non si può scrivere nel file telematico")
+                .arg(c);
+    return {};
+}
+
+} // namespace
+
+QString motivoTenuto(const Regola &regola, const QString &testo, QString *tenuto)
 {
     // Blanks alone are no value, and around a code or a number they are nothing the page shows.
     if (QStringView(testo).trimmed().isEmpty() || regola.genere == Genere::Libero)
@@ -18,23 +34,25 @@ QString motivoTenuto(const Regola &regola, const QString &testo)
     if (regola.genere == Genere::Numero &&
         std::all_of(valore.cbegin(), valore.cend(), [](QChar c) { return c == QLatin1Char('0'); }))
         return {};
-    // Judged as it stands first, so that the rule says what is wrong in its own words.
-    if (QString perche = motivo(regola, valore); !perche.isEmpty())
+    // Judged as the page keeps it: a code an earlier version stored in lower case is the page's
+    // code in capitals, as the import would store it.
+    const QString tenutoQui = normalizza(regola, valore);
+    if (QString perche = motivo(regola, tenutoQui); !perche.isEmpty())
         return perche;
-    const QString tenuto = normalizza(regola, valore);
-    if (tenuto != valore)
-        return QStringLiteral("\"%1\" non è come la pagina lo tiene (\"%2\")")
-            .arg(core::errors::citazione(valore), core::errors::citazione(tenuto));
+    if (QString perche = motivoCodifica(tenutoQui); !perche.isEmpty())
+        return perche;
+    if (tenuto && tenutoQui != testo)
+        *tenuto = tenutoQui;
     return {};
 }
 
-QString motivoTenuto(const Regola &regola, QByteArrayView utf8)
+QString motivoTenuto(const Regola &regola, QByteArrayView utf8, QString *tenuto)
 {
     // Printable ASCII, nearly every value of an archive, is judged without decoding it and, where
     // the page would keep it as it stands (no letter to raise, no blank to drop), without
     // normalising it; the rule itself judges it all the same.
     if (!std::all_of(utf8.begin(), utf8.end(), [](char c) { return c >= ' ' && c <= '~'; }))
-        return motivoTenuto(regola, QString::fromUtf8(utf8));
+        return motivoTenuto(regola, QString::fromUtf8(utf8), tenuto);
     // Among printable ASCII only the blank is white space.
     const QByteArrayView ritagliato = utf8.trimmed();
     if (ritagliato.isEmpty() || regola.genere == Genere::Libero)
@@ -45,14 +63,36 @@ QString motivoTenuto(const Regola &regola, QByteArrayView utf8)
         return {};
     if (!std::all_of(valore.begin(), valore.end(),
                      [&](char c) { return restaComeSta(regola, char16_t(c)); }))
-        return motivoTenuto(regola, QString::fromLatin1(utf8));
+        return motivoTenuto(regola, QString::fromLatin1(utf8), tenuto);
     // The rule reads a string: a short value is made one in place, without taking memory for it.
+    QString perche;
     char16_t largo[64];
-    if (valore.size() > qsizetype(std::size(largo)))
-        return motivo(regola, QString::fromLatin1(valore));
-    std::copy(valore.begin(), valore.end(), largo);
-    return motivo(regola,
-                  QString::fromRawData(reinterpret_cast<const QChar *>(largo), valore.size()));
+    if (valore.size() > qsizetype(std::size(largo))) {
+        perche = motivo(regola, QString::fromLatin1(valore));
+    } else {
+        std::copy(valore.begin(), valore.end(), largo);
+        perche = motivo(
+            regola, QString::fromRawData(reinterpret_cast<const QChar *>(largo), valore.size()));
+    }
+    if (perche.isEmpty() && tenuto && valore.size() != utf8.size())
+        *tenuto = QString::fromLatin1(valore); // blanks around a code the page drops
+    return perche;
+}
+
+QString motivoImportoArchiviato(const Regola &regola, double numero)
+{
+    return motivoImporto(numero, regola.negativo);
+}
+
+QString motivoImportoArchiviato(const Regola &regola, const QString &testo)
+{
+    if (QStringView(testo).trimmed().isEmpty())
+        return {};
+    const std::optional<double> numero = supply::numeroDaTesto(testo);
+    if (!numero)
+        return QStringLiteral("il testo \"%1\" non è un importo")
+            .arg(core::errors::citazione(testo.trimmed()));
+    return motivoImporto(*numero, regola.negativo);
 }
 
 ValorePagina comeLaPagina(const Regola &regola, const QString &testo)

@@ -9,12 +9,20 @@
 // record being imported, a value of the archive being filed.
 namespace declaration::regole {
 
-// Why the page of the box would not hold `testo`, as the archive holds it, as it stands: its
-// rule refuses it, or the page would keep it in another form (in capitals, without blanks or
-// control characters). Empty when the page would hold it so.
-QString motivoTenuto(const Regola &regola, const QString &testo);
+// Why the page of the box would refuse `testo`, as the archive holds it, once kept as the page
+// keeps it (normalizza: in capitals, without blanks or control characters), or why the supply
+// file cannot carry what it keeps (a character that Windows-1252 lacks). Empty when it takes it;
+// then `tenuto`, when given, receives what the page keeps where that is not `testo` as it
+// stands (a value an earlier version stored in another form), and is left alone otherwise.
+QString motivoTenuto(const Regola &regola, const QString &testo, QString *tenuto = nullptr);
 // The same for the text's UTF-8 bytes, as the archive holds them.
-QString motivoTenuto(const Regola &regola, QByteArrayView utf8);
+QString motivoTenuto(const Regola &regola, QByteArrayView utf8, QString *tenuto = nullptr);
+
+// Why an amount box of `regola` cannot file what the archive holds: a number, by the
+// catalogue's amount rule; a text, when it is no number in the regional form ("1234,56") or its
+// number is refused; Null and a blank text are 0.
+QString motivoImportoArchiviato(const Regola &regola, double numero);
+QString motivoImportoArchiviato(const Regola &regola, const QString &testo);
 
 // A value read from a supply record for a box, as the page would take it when typed: what the
 // page keeps of it (in capitals, without blanks, where the page keeps it so), and why the page

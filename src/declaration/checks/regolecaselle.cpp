@@ -606,6 +606,27 @@ QString motivoImporto(const QString &testo, bool negativo)
     return {};
 }
 
+QString motivoImporto(double valore, bool negativo)
+{
+    if (valore == 0)
+        return {};
+    char cifre[supply::LunghezzaValore];
+    if (supply::importoInCifre(valore, cifre) >= 0 && (negativo || valore > 0))
+        return {}; // nearly every amount: cents within the file's reach
+    const QString testo = supply::cifreDi(valore);
+    if (valore < 0 && !negativo)
+        return QStringLiteral("importo negativo \"%1\"").arg(testo);
+    // Past 13 whole digits the cents are no longer the number's own: the digits are too many.
+    const bool grande = !std::isfinite(valore) || std::fabs(valore) >= 1e13;
+    if (!grande && std::round(valore * 100) / 100 != valore)
+        return QStringLiteral("importo \"%1\" con più di due decimali").arg(testo);
+    if (!supply::testoImporto(valore))
+        return QStringLiteral("l'importo \"%1\" supera quanto la fornitura telematica può "
+                              "riportare (%2)")
+            .arg(testo, supply::limiteImporto());
+    return {};
+}
+
 QString motivoPeriodo(const QString &testo)
 {
     if (testo.isEmpty())

@@ -115,6 +115,9 @@ QString motivoCodiceFiscale(const QString &testo, int lunghezza = 16);
 QString motivoCodice(const QString &testo, int lunghezza);
 QString motivoNumero(const QString &testo, int lunghezza, qint64 minimo, qint64 massimo);
 QString motivoImporto(const QString &testo, bool negativo);
+// The same rule on an amount the archive holds as a number: below zero where the box takes no
+// sign, more than two decimals, or more than the supply file carries (not finite included).
+QString motivoImporto(double valore, bool negativo);
 QString motivoPeriodo(const QString &testo);
 QString motivoData(const QString &ggmmaaaa, RegolaData regola);
 QString motivoSegno(const QString &testo);

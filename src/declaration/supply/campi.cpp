@@ -183,8 +183,8 @@ bool numerico(const QVariant &value)
     }
 }
 
-// A number with every digit it has, as no 15 significant digits would show it (16 nines are
-// stored as 10000000000000000, not "1E+16"); past any amount's reach, in powers of ten.
+} // namespace
+
 QString cifreDi(double numero)
 {
     const char forma = std::isfinite(numero) && std::fabs(numero) < 1e21 ? 'f' : 'g';
@@ -193,15 +193,13 @@ QString cifreDi(double numero)
         .replace(QLatin1Char('e'), QLatin1Char('E'));
 }
 
-} // namespace
-
 double importoCella(const QVariant &value, const QString &chi, const QString &cella)
 {
     const QString campo = QStringLiteral("%1, campo %2: ").arg(chi, cella);
     // What is no number is refused as what it is; a number, for the digits it has.
     const auto nonImporto = [&](const QString &letto) -> double {
-        throw ErroreTelematico(core::errors::TypeMismatch,
-                               campo + letto + QStringLiteral(" non è un importo."));
+        throw DichiarazioneRifiutata(core::errors::TypeMismatch,
+                                     campo + letto + QStringLiteral(" non è un importo."));
     };
     if (value.isNull())
         return 0;
@@ -221,10 +219,11 @@ double importoCella(const QVariant &value, const QString &chi, const QString &ce
         return nonImporto(QStringLiteral("il dato binario"));
     }
     if (!testoImporto(numero))
-        throw ErroreTelematico(core::errors::TypeMismatch,
-                               campo + QStringLiteral("l'importo \"%1\" non è un numero che si "
-                                                      "possa scrivere (%2).")
-                                           .arg(cifreDi(numero), limiteImporto()));
+        throw DichiarazioneRifiutata(core::errors::TypeMismatch,
+                                     campo +
+                                         QStringLiteral("l'importo \"%1\" non è un numero che si "
+                                                        "possa scrivere (%2).")
+                                             .arg(cifreDi(numero), limiteImporto()));
     return numero;
 }
 
@@ -277,10 +276,11 @@ void controllaCodiceFiscale(const QString &codice, const QString &chi, const QSt
     const QStringView valore = QStringView(codice).trimmed();
     if ((valore.isEmpty() && vuotoAmmesso) || codiceFiscaleValido(valore))
         return;
-    throw ErroreTelematico(core::errors::TypeMismatch,
-                           QStringLiteral("%1, campo %2: il codice fiscale \"%3\" non è di 16 "
-                                          "lettere e cifre né di 11 cifre.")
-                               .arg(chi, campo, core::errors::citazione(valore.toString())));
+    throw DichiarazioneRifiutata(
+        core::errors::TypeMismatch,
+        QStringLiteral("%1, campo %2: il codice fiscale \"%3\" non è di 16 "
+                       "lettere e cifre né di 11 cifre.")
+            .arg(chi, campo, core::errors::citazione(valore.toString())));
 }
 
 std::optional<double> numeroDaTesto(QStringView text)
@@ -487,12 +487,13 @@ bool ammesso(const Campo &campo, double numero)
 [[noreturn]] void nonAmmesso(const Campo &campo, const QString &testo, const QString &chi)
 {
     const bool casella = eTipo(campo.tipoCampo, "CB");
-    throw ErroreTelematico(core::errors::TypeMismatch,
-                           QStringLiteral("%1, campo %2: il valore \"%3\" non è ammesso (%4).")
-                               .arg(chi, campo.nomeCampo, core::errors::citazione(testo.trimmed()),
-                                    casella ? QStringLiteral("una casella vale 0 o 1")
-                                            : QStringLiteral("si scrive un numero intero da 0 "
-                                                             "in su")));
+    throw DichiarazioneRifiutata(
+        core::errors::TypeMismatch,
+        QStringLiteral("%1, campo %2: il valore \"%3\" non è ammesso (%4).")
+            .arg(chi, campo.nomeCampo, core::errors::citazione(testo.trimmed()),
+                 casella ? QStringLiteral("una casella vale 0 o 1")
+                         : QStringLiteral("si scrive un numero intero da 0 "
+                                          "in su")));
 }
 
 } // namespace
@@ -600,7 +601,7 @@ void ScriviCampo770AA(const Campo &campoTrovato, const QVariant &dato, QByteArra
         if (numerico && !testo.isEmpty()) {
             const auto numero = numeroDaTesto(testo);
             if (!numero)
-                throw ErroreTelematico(
+                throw DichiarazioneRifiutata(
                     core::errors::TypeMismatch,
                     QStringLiteral("%1, campo %2: il valore \"%3\" non è un numero.")
                         .arg(chi, nomeCampo, core::errors::citazione(testo)));
@@ -616,7 +617,7 @@ void ScriviCampo770AA(const Campo &campoTrovato, const QVariant &dato, QByteArra
     // Blanks beyond the field may go; anything else would be cut from what is filed.
     if (formattato.size() > lunghezza) {
         if (!formattato.mid(lunghezza).trimmed().isEmpty())
-            throw ErroreTelematico(
+            throw DichiarazioneRifiutata(
                 core::errors::Overflow,
                 QStringLiteral("%1, campo %2: il valore \"%3\" supera i %4 "
                                "caratteri del campo.")
@@ -643,19 +644,20 @@ QByteArray codifica(const QString &testo, const QString &chi, const QString &cam
     // reads the file by lines, and any control character is filed unseen.
     for (const QChar ch : testo)
         if (ch.category() == QChar::Other_Control)
-            throw ErroreTelematico(core::errors::TypeMismatch,
-                                   QStringLiteral("%1, campo %2: il valore contiene un carattere "
-                                                  "di controllo (codice %3), che non si può "
-                                                  "scrivere nel file telematico.")
-                                       .arg(chi, campo)
-                                       .arg(ch.unicode()));
+            throw DichiarazioneRifiutata(
+                core::errors::TypeMismatch,
+                QStringLiteral("%1, campo %2: il valore contiene un carattere "
+                               "di controllo (codice %3), che non si può "
+                               "scrivere nel file telematico.")
+                    .arg(chi, campo)
+                    .arg(ch.unicode()));
     QByteArray bytes;
     const qsizetype wrong = platform::cp1252::encode(testo, bytes);
     if (wrong >= 0)
-        throw ErroreTelematico(core::errors::TypeMismatch,
-                               QStringLiteral("%1, campo %2: il carattere \"%3\" non si può "
-                                              "scrivere nel file telematico.")
-                                   .arg(chi, campo, QString(testo.at(wrong))));
+        throw DichiarazioneRifiutata(core::errors::TypeMismatch,
+                                     QStringLiteral("%1, campo %2: il carattere \"%3\" non si può "
+                                                    "scrivere nel file telematico.")
+                                         .arg(chi, campo, QString(testo.at(wrong))));
     return bytes;
 }
 

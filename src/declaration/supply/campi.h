@@ -13,16 +13,17 @@
 // byte per character, so positions in a record are positions in the file.
 namespace declaration::supply {
 
-// A value that cannot be written as it stands: it names the declaration (or the record) and the
-// field, so that the user can mend it. No file is produced after one.
+// A supply that cannot be written: it names the record, the declaration or the setting and what
+// is wrong. No file is produced after one.
 class ErroreTelematico : public core::errors::AppError
 {
 public:
     using AppError::AppError;
 };
 
-// A declaration holding a value that its editor refuses: the run leaves it out of the file and
-// files the others. It names the declaration, the box, the value and the rule.
+// A declaration holding a value that its editor refuses or that the file cannot carry: the run
+// leaves it out of the file and files the others. It names the declaration, each box, its value
+// and the rule, one a line.
 class DichiarazioneRifiutata : public ErroreTelematico
 {
 public:
@@ -44,13 +45,16 @@ std::optional<double> numeroDaTesto(QStringView text);
 std::optional<QString> testoImporto(double value);
 // What testoImporto takes, in the words that a refusal gives.
 QString limiteImporto();
+// A number with every digit it has, as no 15 significant digits would show it (16 nines are
+// stored as 10000000000000000, not "1E+16"); past any amount's reach, in powers of ten.
+QString cifreDi(double numero);
 // The same text as bytes into `out` (room for 16), its length; -1 where testoImporto would take
 // the long way (it may still write the amount).
 qsizetype importoInCifre(double value, char *out);
 // An amount cell of a page table, read as strictly as the front page's numbers: Null or a blank
 // text is 0; a number, or a text in the regional form ("1234,56"), is its value. Anything else
 // (a text such as "1.234,56", "abc" or "0x10", a blob) and a number that testoImporto cannot
-// write throw ErroreTelematico naming `chi` and `cella`.
+// write throw DichiarazioneRifiutata naming `chi` and `cella`.
 double importoCella(const QVariant &value, const QString &chi, const QString &cella);
 // False for eight digits other than zeros that are no day of the calendar ("31022017"); any
 // other text is the writer's to take or refuse.
@@ -64,7 +68,7 @@ double valoreDi(const QString &testo);
 QString codiceFiscale(const QString &text);
 // Whether `codice` can be a fiscal code: 16 letters and digits, or 11 digits.
 bool codiceFiscaleValido(QStringView codice);
-// Throws ErroreTelematico naming `chi` and the field `campo` when `codice`, blanks around it
+// Throws DichiarazioneRifiutata naming `chi` and the field `campo` when `codice`, blanks around it
 // trimmed, is no fiscal code; a blank one passes when `vuotoAmmesso`.
 void controllaCodiceFiscale(const QString &codice, const QString &chi, const QString &campo,
                             bool vuotoAmmesso);
@@ -86,9 +90,9 @@ QString formattaAllineato(const QString &valore, const QString &maschera);
 
 // Writes one field of record type "A", "B", "D" or "Z" by its name into `record`, formatted by
 // its type. `chi` names the declaration or the record in an error. Throws ErroreTelematico for
-// a record type or field name that the layouts lack, for a value longer than its field (blanks
-// beyond the field excepted), for a non-numeric value in a numeric field, and for a control
-// character or a character that Windows-1252 lacks.
+// a record type or field name that the layouts lack, and DichiarazioneRifiutata for a value longer
+// than its field (blanks beyond the field excepted), for a non-numeric value in a numeric field,
+// and for a control character or a character that Windows-1252 lacks.
 void ScriviCampo770AA(const QString &tipoRecord, const QString &nomeCampo, const QVariant &valore,
                       QByteArray &record, const QString &chi);
 // The same for a field of a layout already looked up (campoDi), which a builder does once for
@@ -104,8 +108,8 @@ bool ScriviTestoInPosto(const Campo &campo, QByteArrayView testo, QByteArray &re
 // ScriviCampo770AA writes the number; false, with nothing written, for anything else.
 bool ScriviNumeroInPosto(const Campo &campo, double numero, QByteArray &record);
 
-// The Windows-1252 bytes of a text bound for the field `campo`; throws ErroreTelematico, naming
-// `chi` and the field, for a control character (CR and LF included) or a character that the
+// The Windows-1252 bytes of a text bound for the field `campo`; throws DichiarazioneRifiutata,
+// naming `chi` and the field, for a control character (CR and LF included) or a character that the
 // code page lacks.
 QByteArray codifica(const QString &testo, const QString &chi, const QString &campo);
 

@@ -130,6 +130,64 @@ EsitoElaborazione ElaborazioneFornitura::cmelabo(const SceltaFornitura &scelta)
     return elabora(scelta);
 }
 
+namespace {
+
+// Why "Elabora" refuses the declaration `key770`, sent as `numInvio` (the list's; the
+// declaration's own when not given); empty when it may be processed.
+QString motivoNonElaborabile(const core::Archivio &archivio, const core::db::Statements &letture,
+                             qint32 key770, std::optional<int> numInvio = std::nullopt)
+{
+    static const QString sql = QStringLiteral("SELECT [impegnotrasm], [DichiarCorrett], "
+                                              "[DichiarIntegr], [NumInvio] FROM [%1] "
+                                              "WHERE [Key770] = ?")
+                                   .arg(core::columns::Testa);
+    core::db::Reader riga = letture.bind(sql, {key770});
+    // A declaration that is not there is the writer's to say missing.
+    if (!riga.next())
+        return {};
+    const int impegno = declaration::checks::impegnoTrasmDi(riga.value(0));
+    std::array<int, 2> segni{0, 0};
+    const bool segnata =
+        impegno != 0 && impegno <= 2 &&
+        declaration::checks::correttivaIntegrativaDi(riga.value(1), riga.value(2), segni);
+    const int invio = numInvio ? *numInvio : declaration::numeroInvioDi(riga.value(3));
+    const auto rifiuto = [&](const QString &prima, const QString &dopo) {
+        return prima + declaration::denominazione770(archivio, key770, false) + dopo;
+    };
+    if (impegno == 0 || impegno > 2)
+        return rifiuto(QStringLiteral("Le ditta "),
+                       QStringLiteral(" selezionata ha impegno a trasmettere non valido. "
+                                      "Elaborazione impossibile!"));
+    if (invio > 0 && !segnata)
+        return rifiuto(QStringLiteral("Per la ditta "),
+                       QStringLiteral(" bisogna indicare nel frontespizio il tipo di "
+                                      "trasmissione (INTEGRATIVA O CORRETTIVA). "
+                                      "Elaborazione impossibile!"));
+    if (invio == 0 && segnata)
+        return rifiuto(QStringLiteral("Per la ditta "),
+                       QStringLiteral(" è indicato erroneamente nel frontespizio il tipo di "
+                                      "trasmissione (INTEGRATIVA O CORRETTIVA). "
+                                      "Elaborazione impossibile!"));
+    return {};
+}
+
+} // namespace
+
+QList<StatoFornitura::Rifiuto> nonElaborabili(const core::Archivio &archivio,
+                                              const QList<qint32> &keys, QList<qint32> &elaborabili)
+{
+    QList<StatoFornitura::Rifiuto> rifiutate;
+    const core::db::ReadTransaction lettura(core::connection(archivio));
+    const core::db::Statements letture(archivio);
+    for (const qint32 key : keys) {
+        if (QString motivo = motivoNonElaborabile(archivio, letture, key); motivo.isEmpty())
+            elaborabili << key;
+        else
+            rifiutate << StatoFornitura::Rifiuto{key, std::move(motivo)};
+    }
+    return rifiutate;
+}
+
 bool ElaborazioneFornitura::controllaDitte(const SceltaFornitura &scelta)
 {
     // The checks stop at the first declaration that fails, before anything is written. Their
@@ -139,38 +197,8 @@ bool ElaborazioneFornitura::controllaDitte(const SceltaFornitura &scelta)
         const core::db::ReadTransaction lettura(core::connection(m_archivio));
         // One statement prepared once for every firm, through SQLite's own interface.
         const core::db::Statements letture(m_archivio);
-        static const QString sql = QStringLiteral("SELECT [impegnotrasm], [DichiarCorrett], "
-                                                  "[DichiarIntegr] FROM [%1] WHERE [Key770] = ?")
-                                       .arg(core::columns::Testa);
         for (const SceltaFornitura::Ditta &ditta : scelta.ditte) {
-            const auto rifiuta = [this, &ditta, &rifiuto](const QString &prima,
-                                                          const QString &dopo) {
-                rifiuto =
-                    prima + declaration::denominazione770(m_archivio, ditta.key770, false) + dopo;
-            };
-            core::db::Reader riga = letture.bind(sql, {ditta.key770});
-            const bool esiste = riga.next();
-            const int impegno =
-                declaration::checks::impegnoTrasmDi(esiste ? riga.value(0) : QVariant());
-            std::array<int, 2> segni{0, 0};
-            // Without a row the commitment is 0, refused before any mark is read.
-            const bool segnata =
-                impegno != 0 && impegno <= 2 &&
-                declaration::checks::correttivaIntegrativaDi(riga.value(1), riga.value(2), segni);
-            if (impegno == 0 || impegno > 2)
-                rifiuta(QStringLiteral("Le ditta "),
-                        QStringLiteral(" selezionata ha impegno a trasmettere non valido. "
-                                       "Elaborazione impossibile!"));
-            else if (ditta.numInvio > 0 && !segnata)
-                rifiuta(QStringLiteral("Per la ditta "),
-                        QStringLiteral(" bisogna indicare nel frontespizio il tipo di "
-                                       "trasmissione (INTEGRATIVA O CORRETTIVA). "
-                                       "Elaborazione impossibile!"));
-            else if (ditta.numInvio == 0 && segnata)
-                rifiuta(QStringLiteral("Per la ditta "),
-                        QStringLiteral(" è indicato erroneamente nel frontespizio il tipo di "
-                                       "trasmissione (INTEGRATIVA O CORRETTIVA). "
-                                       "Elaborazione impossibile!"));
+            rifiuto = motivoNonElaborabile(m_archivio, letture, ditta.key770, ditta.numInvio);
             if (!rifiuto.isEmpty())
                 break;
         }

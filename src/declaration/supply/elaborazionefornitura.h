@@ -99,4 +99,11 @@ private:
 // The message after a run that did not complete.
 QString fornituraNonCompletata();
 
+// The declarations of `keys` that "Elabora" refuses, in order, each with why as it says it: a
+// commitment to e-filing that is not 1 or 2, or corrective and integrative marks that disagree
+// with the declaration's sending number. The others go into `elaborabili`, in order.
+QList<StatoFornitura::Rifiuto> nonElaborabili(const core::Archivio &archivio,
+                                              const QList<qint32> &keys,
+                                              QList<qint32> &elaborabili);
+
 } // namespace declaration::supply

@@ -80,6 +80,12 @@ void FileFornitura::conferma()
         throw erroreScrittura(*m_file);
 }
 
+void rifiutaSe(const QStringList &motivi)
+{
+    if (!motivi.isEmpty())
+        throw DichiarazioneRifiutata(core::errors::TypeMismatch, motivi.join(QLatin1Char('\n')));
+}
+
 QString codFiscSoftware()
 {
     return codFiscSoftware(core::fileImpostazioni());
@@ -108,10 +114,14 @@ void recordDichiarazione(core::Archivio &archivio, qint32 key770, const Mittente
     PassoFornitura ignorato;
     PassoFornitura &in = passo ? *passo : ignorato;
     in = PassoFornitura::RecordB;
-    out += recordB(archivio, key770, mittente, stato);
+    // A declaration left out says every box of it that is refused, its front page's and its
+    // modules': a clerk mends them all in one round.
+    QStringList motivi;
+    raccogliRifiuti(motivi, [&] { out += recordB(archivio, key770, mittente, stato); });
     ++stato.numRecordB;
     stato.progrModulo = 0;
-    recordModuliDichiarazione(archivio, key770, stato, out, in);
+    raccogliRifiuti(motivi, [&] { recordModuliDichiarazione(archivio, key770, stato, out, in); });
+    rifiutaSe(motivi);
 }
 
 StatoFornitura scriviFileTelematico(core::Archivio &archivio, const QString &path,
@@ -144,6 +154,9 @@ StatoFornitura scriviFileTelematico(core::Archivio &archivio, FileFornitura &fil
         chi.key770 = keys.first();
     }
     const QString software = codiceSoftware(idSoftware, QStringLiteral("IdSoftware"));
+    // The settings' code is the run's, not a declaration's: a wrong one stops the run.
+    controllaCodiceFiscale(software, QStringLiteral("Fornitura"), QStringLiteral("CodFiscSoftware"),
+                           true);
     // The front pages that the run brings up to date change together with the file; the savepoint
     // is made before the state, so that it is undone after the run's statements have ended.
     core::db::Savepoint savepoint(core::connection(archivio), QStringLiteral("fornitura"));

@@ -22,11 +22,27 @@ class Statements;
 
 // The records of the telematic supply file and the run that writes them. Every builder reads the
 // main archive it is given, returns the bytes of the records it built (1900 each, Windows-1252,
-// ending with "A", CR, LF) and throws ErroreTelematico, naming the declaration and the field,
-// when a record cannot be written exactly; the run stops at the first error.
+// ending with "A", CR, LF). A builder of a declaration's records throws DichiarazioneRifiutata,
+// naming every box it refuses, when a value of the declaration cannot be filed exactly: the run
+// leaves that declaration out. Any other ErroreTelematico (the archive, the file, the settings,
+// the sender) stops the run.
 namespace declaration::supply {
 
 struct LettureDellaCorsa;
+
+// Throws one DichiarazioneRifiutata saying every refusal of `motivi`, one a line; nothing when
+// there is none.
+void rifiutaSe(const QStringList &motivi);
+// Runs `costruisci` and adds to `motivi` what a DichiarazioneRifiutata from it says, so that the
+// builder after it still judges its part of the declaration.
+template <typename Costruisci> void raccogliRifiuti(QStringList &motivi, Costruisci &&costruisci)
+{
+    try {
+        costruisci();
+    } catch (const DichiarazioneRifiutata &rifiuto) {
+        motivi << rifiuto.description();
+    }
+}
 
 // The state that the builders of one supply file hand on to one another.
 struct StatoFornitura
@@ -134,7 +150,8 @@ enum class PassoFornitura {
 };
 
 // Record B and the D and I records of one declaration, in file order; progrModulo starts at 0.
-// `passo`, when given, follows the builder in progress.
+// `passo`, when given, follows the builder in progress. A declaration refused is judged whole
+// first: its DichiarazioneRifiutata says every box of it that is refused.
 QByteArray recordDichiarazione(core::Archivio &archivio, qint32 key770, const Mittente &mittente,
                                StatoFornitura &stato, PassoFornitura *passo = nullptr);
 // The same appended to `out`, where the records are built; after an error, `out` may hold part

@@ -44,7 +44,7 @@ namespace {
 constexpr std::size_t GiudiziRicordati = 8192;
 
 QString motivoRicordato(const regole::Regola &regola, QByteArrayView testo,
-                        GiudiziDellaCorsa *giudizi)
+                        GiudiziDellaCorsa *giudizi, QString *tenuto)
 {
     // A blank is taken by every rule. Names and fiscal codes are each of their own declaration:
     // not remembered.
@@ -55,10 +55,36 @@ QString motivoRicordato(const regole::Regola &regola, QByteArrayView testo,
                        regola.genere != regole::Genere::CodiceFiscale;
     if (breve && giudizi->preso(regola, testo))
         return {};
-    QString perche = regole::motivoTenuto(regola, testo);
-    if (breve && perche.isEmpty())
+    QString tenutoQui;
+    QString perche = regole::motivoTenuto(regola, testo, &tenutoQui);
+    // Only a value kept as it stands is remembered: one the page keeps in another form is said
+    // so each time.
+    if (breve && perche.isEmpty() && tenutoQui.isNull())
         giudizi->prendi(regola, testo);
+    if (tenuto && !tenutoQui.isNull())
+        *tenuto = tenutoQui;
     return perche;
+}
+
+// An amount cell, by the catalogue's amount rule: a number as it is, a text by the number it is
+// in the regional form, anything else no amount.
+QString motivoImporto(const regole::Regola &regola, const core::db::StoredValue &letta,
+                      const core::db::Row &riga, int colonna)
+{
+    switch (letta.type) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER:
+        return regole::motivoImportoArchiviato(regola, double(letta.integer));
+    case SQLITE_FLOAT:
+        return regole::motivoImportoArchiviato(regola, letta.real);
+    case SQLITE_TEXT:
+        if (core::values::blankText(letta.text))
+            return {};
+        return regole::motivoImportoArchiviato(regola, riga.text(colonna));
+    default:
+        return QStringLiteral("il dato binario non è un importo");
+    }
 }
 
 } // namespace
@@ -91,20 +117,24 @@ void GiudiziDellaCorsa::prendi(const regole::Regola &regola, QByteArrayView test
 }
 
 QString motivoCella(const regole::Regola &regola, const core::db::StoredValue &letta,
-                    const core::db::Row &riga, int colonna, GiudiziDellaCorsa *giudizi)
+                    const core::db::Row &riga, int colonna, GiudiziDellaCorsa *giudizi,
+                    QString *tenuto)
 {
+    if (regola.genere == regole::Genere::Importo)
+        return motivoImporto(regola, letta, riga, colonna);
     switch (letta.type) {
     case SQLITE_NULL:
         return {}; // no value, as a blank
     case SQLITE_TEXT:
-        return motivoRicordato(regola, letta.text, giudizi);
+        return motivoRicordato(regola, letta.text, giudizi, tenuto);
     case SQLITE_INTEGER: {
         char cifre[24];
         const auto fine = std::to_chars(cifre, cifre + sizeof cifre, letta.integer).ptr;
-        return motivoRicordato(regola, QByteArrayView(cifre, fine - cifre), giudizi);
+        // A number is filed as its digits: what the page keeps of them is no text to file.
+        return motivoRicordato(regola, QByteArrayView(cifre, fine - cifre), giudizi, nullptr);
     }
     default:
-        return regole::motivoTenuto(regola, riga.text(colonna));
+        return regole::motivoTenuto(regola, riga.text(colonna), tenuto);
     }
 }
 

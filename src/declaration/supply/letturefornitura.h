@@ -98,12 +98,15 @@ private:
     std::unordered_set<Chiave, Hash> m_presi;
 };
 
-// Why the page of the box would not hold the cell `colonna` of `riga`, read as `letta`, as the
-// archive holds it (regole::motivoTenuto on its text), judged from its bytes: a text's own, a
-// whole number's digits. Empty when the page would hold it so. `giudizi`, when given, are the
-// run's verdicts, asked first and told what is taken.
+// Why the cell `colonna` of `riga`, read as `letta`, cannot be filed in a box of `regola`: the
+// catalogue refuses it once kept as its page keeps it (regole::motivoTenuto on its text, judged
+// from its bytes: a text's own, a whole number's digits), or, for an amount, refuses the number
+// it holds (regole::motivoImportoArchiviato). Empty when it can be; then `tenuto`, when given,
+// receives what the page keeps of a text where that is not the text as stored. `giudizi`, when
+// given, are the run's verdicts, asked first and told what is taken.
 QString motivoCella(const regole::Regola &regola, const core::db::StoredValue &letta,
-                    const core::db::Row &riga, int colonna, GiudiziDellaCorsa *giudizi = nullptr);
+                    const core::db::Row &riga, int colonna, GiudiziDellaCorsa *giudizi = nullptr,
+                    QString *tenuto = nullptr);
 
 // The run-wide reads of the builders of a supply file.
 struct LettureDellaCorsa

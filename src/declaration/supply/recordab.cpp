@@ -555,29 +555,49 @@ QByteArray recordB(core::Archivio &archivio, qint32 key770, const Mittente &mitt
             return marca(valore(colonna)); // says a missing column missing
         }
     };
-    stato.codFiscDitta = testo(piano.codFisc);
-    const QString chi = dichiarazione(key770, stato.codFiscDitta);
+    const QString chi = dichiarazione(key770, testo(piano.codFisc));
 
     const bool persona = personaFisica(testo(piano.tipodit));
     const std::vector<PassoB> &proprie = persona ? piano.persona : piano.societa;
     // The declaration is judged whole by its pages' rules before any field is written: one that
-    // a page would not hold is left out of the supply.
-    const auto rifiuta = [&chi](const QString &perche) {
-        throw DichiarazioneRifiutata(core::errors::TypeMismatch,
-                                     chi + QStringLiteral(", ") + perche + QLatin1Char('.'));
-    };
+    // a page would not hold is left out of the supply, with every box that its page refuses. A
+    // value an earlier version stored in another form than its page keeps (lower case, blanks the
+    // page drops) is filed as the page keeps it.
+    QStringList motivi;
+    std::vector<QByteArray> tenuti; // the UTF-8 of what the page keeps, where `lette` points
     for (const std::vector<PassoB> *passi : {&piano.testa, &proprie, &piano.coda})
-        for (const PassoB &passo : *passi)
-            if (passo.casella)
-                if (const QString perche = motivoCella(passo.casella->regola, lette[passo.colonna],
-                                                       riga, indice(passo.colonna), giudizi);
-                    !perche.isEmpty())
-                    rifiuta(regole::rifiuto(*passo.casella, perche));
+        for (const PassoB &passo : *passi) {
+            if (!passo.casella)
+                continue;
+            QString tenuto;
+            QString perche = motivoCella(passo.casella->regola, lette[passo.colonna], riga,
+                                         indice(passo.colonna), giudizi, &tenuto);
+            // The declarant's own code is never blank in a record B.
+            if (perche.isEmpty() && passo.controllo == Controllo::Sempre &&
+                testo(passo.colonna).trimmed().isEmpty())
+                perche = QStringLiteral("codice fiscale mancante");
+            if (!perche.isEmpty()) {
+                motivi << chi + QStringLiteral(", ") + regole::rifiuto(*passo.casella, perche) +
+                              QLatin1Char('.');
+            } else if (!tenuto.isNull()) {
+                if (tenuti.empty())
+                    tenuti.resize(size_t(piano.colonne.size()));
+                QByteArray &utf8 = tenuti[size_t(passo.colonna)];
+                utf8 = tenuto.toUtf8();
+                lette[passo.colonna].type = SQLITE_TEXT;
+                lette[passo.colonna].text = utf8;
+                letti[size_t(passo.colonna)] = QVariant(tenuto);
+            }
+        }
     for (const PianoB::Coppia &c : piano.coppie)
         if (const QString perche =
                 regole::motivoCoppia(*c.coppia, testo(c.prima), testo(c.seconda));
             !perche.isEmpty())
-            rifiuta(perche);
+            motivi << chi + QStringLiteral(", ") + perche + QLatin1Char('.');
+    stato.codFiscDitta = testo(piano.codFisc);
+    if (!motivi.isEmpty() && testate)
+        testate->prendi();
+    rifiutaSe(motivi);
 
     QByteArray record = persona ? piano.sagomaPersona : piano.sagomaSocieta;
     const auto scrivi = [&](const PassoB &passo, const QVariant &dato) {
@@ -624,9 +644,10 @@ QByteArray recordB(core::Archivio &archivio, qint32 key770, const Mittente &mitt
             const QString data = testo(passo.colonna);
             const QString giorno = data.trimmed();
             if (!dataValida(giorno))
-                throw ErroreTelematico(core::errors::TypeMismatch,
-                                       QStringLiteral("%1, campo %2: la data \"%3\" non esiste.")
-                                           .arg(chi, passo.nome, core::errors::citazione(giorno)));
+                throw DichiarazioneRifiutata(
+                    core::errors::TypeMismatch,
+                    QStringLiteral("%1, campo %2: la data \"%3\" non esiste.")
+                        .arg(chi, passo.nome, core::errors::citazione(giorno)));
             // What the date type writes back for no date, or for a day in plain digits.
             const bool inPosto = passo.campo && passo.campo->lunghezzaCampo == 8 &&
                                  passo.campo->posizioneCampo + 7 <= record.size();

@@ -69,9 +69,10 @@ struct Cella
     int linea;
     int colonna;
     QString rigo; // its line, as messages name it: "ST2"
-    // The box whose rule judges the cell before it is filed; none for an amount, which its
-    // slot's own form judges.
+    // The box whose rule judges the cell before it is filed, and that rule as the slot takes it:
+    // an SX amount is filed with its sign.
     const regole::Casella *casella = nullptr;
+    regole::Regola regola;
 };
 
 // The cells of one prospetto in the order of their slots, and the query that reads exactly them.
@@ -89,9 +90,12 @@ struct Prospetto
 Prospetto prospetto(const QString &tabella, const QString &nome, char tipo, QList<Cella> celle)
 {
     for (Cella &cella : celle)
-        if (const regole::Casella *casella = regole::casella(tabella, cella.codice);
-            casella && casella->regola.genere != regole::Genere::Importo)
+        if (const regole::Casella *casella = regole::casella(tabella, cella.codice)) {
             cella.casella = casella;
+            cella.regola = casella->regola;
+            if (cella.forma == Forma::ImportoNonZero)
+                cella.regola.negativo = true;
+        }
     QStringList colonne{QStringLiteral("[Modulo]")};
     for (const Cella &cella : celle)
         colonne << QLatin1Char('[') + cella.codice + QLatin1Char(']');
@@ -245,7 +249,7 @@ private:
     Posto slot(const QString &codice, const QString &valore, bool aDestra) const
     {
         if (valore.size() > LunghezzaValore)
-            throw ErroreTelematico(
+            throw DichiarazioneRifiutata(
                 core::errors::Overflow,
                 QStringLiteral("%1, campo %2: il valore \"%3\" supera i 16 "
                                "caratteri.")
@@ -589,20 +593,30 @@ bool giornoDi(const core::db::StoredValue &letta, const core::db::Reader &righe,
     return core::values::dateFromDdmmyyyy(QStringView(largo, letta.text.size())).has_value();
 }
 
+// What the page keeps of the text cells of a module that an earlier version stored in another
+// form, by their place in the prospetto's cells; empty when every cell is kept as it stands.
+struct Tenuti
+{
+    std::vector<QString> testi;
+    std::vector<QByteArray> utf8; // where the row's read values point for them
+};
+
 // Judges a module's row (its cells from column `primo` + 1, read as `lette`) by its page's rules
-// before any of it is filed: a cell that the page would not hold as it stands, or a payment line
-// that the page's save refuses, leaves the declaration out of the supply.
+// before any of it is filed: a cell that the page would refuse, or that its slot cannot carry,
+// or a payment line that the page's save refuses, leaves the declaration out of the supply. Throws
+// DichiarazioneRifiutata saying every such cell of the module; a text the page keeps in another
+// form goes into `tenuti`.
 void giudicaModulo(const core::db::Reader &righe, const CelleLette &lette, int primo,
                    const Prospetto &p, const Scrittore &scrittore, int modulo,
-                   GiudiziDellaCorsa *giudizi)
+                   GiudiziDellaCorsa *giudizi, Tenuti &tenuti)
 {
+    QStringList motivi;
     const auto rifiuta = [&](const QString &perche) {
         const bool chiuso = perche.endsWith(QLatin1Char('!')) || perche.endsWith(QLatin1Char('.'));
-        throw DichiarazioneRifiutata(core::errors::TypeMismatch,
-                                     QStringLiteral("%1, modulo %2, %3%4")
-                                         .arg(scrittore.prospetto())
-                                         .arg(modulo)
-                                         .arg(perche, chiuso ? QString() : QStringLiteral(".")));
+        motivi << QStringLiteral("%1, modulo %2, %3%4")
+                      .arg(scrittore.prospetto())
+                      .arg(modulo)
+                      .arg(perche, chiuso ? QString() : QStringLiteral("."));
     };
     const auto casella = [](const Cella &voce, int colonna) {
         const QString codice = core::columns::cell(voce.codice.left(2), voce.linea, colonna);
@@ -628,9 +642,8 @@ void giudicaModulo(const core::db::Reader &righe, const CelleLette &lette, int p
             continue;
         // A blank text, what nearly every box of a module holds, is taken by every rule and is no
         // period, mark or date of its line: told from its bytes, without a string. An amount is
-        // judged by its number (below, and by its slot's form). A period of fewer digits is
-        // judged as it is filed, with its zeros, as the processing repairs it; one of six plain
-        // digits is already so.
+        // judged by the number it holds. A period of fewer digits is judged as it is filed, with
+        // its zeros, as the processing repairs it; one of six plain digits is already so.
         const bool testo = letta.type == SQLITE_TEXT;
         const bool bianco = testo && core::values::blankText(letta.text);
         const bool periodo = voce.forma == Forma::Periodo && !bianco;
@@ -639,13 +652,30 @@ void giudicaModulo(const core::db::Reader &righe, const CelleLette &lette, int p
         const QString seiCifre = !periodo      ? QString()
                                  : seiCifreGia ? QString::fromLatin1(letta.text)
                                                : checks::periodoSeiCifre(righe.text(colonna));
-        if (voce.casella && !bianco)
-            if (const QString perche =
-                    periodo && !seiCifreGia
-                        ? regole::motivoTenuto(voce.casella->regola, seiCifre)
-                        : motivoCella(voce.casella->regola, letta, righe, colonna, giudizi);
-                !perche.isEmpty())
+        if (voce.casella && !bianco) {
+            QString tenuto;
+            QString perche = periodo && !seiCifreGia ? regole::motivoTenuto(voce.regola, seiCifre)
+                                                     : motivoCella(voce.regola, letta, righe,
+                                                                   colonna, giudizi, &tenuto);
+            // A text goes into a slot of 16 characters, whatever its box holds.
+            const bool slotTesto = voce.forma == Forma::Testo || voce.forma == Forma::Codice;
+            if (perche.isEmpty() && slotTesto && testo && letta.text.size() > LunghezzaValore) {
+                const QString scritto = tenuto.isNull() ? righe.text(colonna) : tenuto;
+                if (QStringView(scritto).mid(LunghezzaValore).trimmed().size() > 0)
+                    perche = QStringLiteral("\"%1\" supera i %2 caratteri del file telematico")
+                                 .arg(core::errors::citazione(scritto.trimmed()))
+                                 .arg(LunghezzaValore);
+            }
+            if (!perche.isEmpty()) {
                 rifiuta(regole::rifiuto(*voce.casella, perche));
+            } else if (!tenuto.isNull()) {
+                if (tenuti.testi.empty()) {
+                    tenuti.testi.resize(size_t(p.celle.size()));
+                    tenuti.utf8.resize(size_t(p.celle.size()));
+                }
+                tenuti.testi[size_t(i)] = tenuto;
+            }
+        }
         if (!p.pagamenti || voce.forma == Forma::Testata)
             continue;
         if (!inizio || inizio->linea != voce.linea) {
@@ -680,6 +710,7 @@ void giudicaModulo(const core::db::Reader &righe, const CelleLette &lette, int p
         }
     }
     chiudiRigo();
+    rifiutaSe(motivi);
 }
 
 // The records of one prospetto of one declaration, appended to `out`: per module row a record,
@@ -690,6 +721,7 @@ void recordModuli(core::Archivio &archivio, const Prospetto &p, qint32 key770,
     Scrittore scrittore(p.tipo, stato, key770, p.nome, out, testata);
     std::optional<int> precedente;
     CelleLette lette;
+    Tenuti tenuti;
     LettureDellaCorsa *const corsa = lettureDellaCorsa(key770, stato);
     GiudiziDellaCorsa *const giudizi = corsa ? &corsa->giudizi : nullptr;
     // The module's row: its number in column `primo`, its cells after it.
@@ -705,7 +737,16 @@ void recordModuli(core::Archivio &archivio, const Prospetto &p, qint32 key770,
         precedente = modulo;
         lette.resize(p.celle.size());
         righe.stored(primo + 1, int(p.celle.size()), lette.data());
-        giudicaModulo(righe, lette, primo, p, scrittore, modulo, giudizi);
+        tenuti.testi.clear();
+        tenuti.utf8.clear();
+        giudicaModulo(righe, lette, primo, p, scrittore, modulo, giudizi, tenuti);
+        // What the page keeps is what is filed.
+        for (size_t i = 0; i < tenuti.testi.size(); ++i)
+            if (!tenuti.testi[i].isNull()) {
+                tenuti.utf8[i] = tenuti.testi[i].toUtf8();
+                lette[qsizetype(i)].type = SQLITE_TEXT;
+                lette[qsizetype(i)].text = tenuti.utf8[i];
+            }
         qsizetype primaCella = 0;
         if (!p.celle.isEmpty() && p.celle.first().forma == Forma::Testata) {
             const double numero = numeroDi(lette[0], righe, primo + 1);
@@ -729,7 +770,9 @@ void recordModuli(core::Archivio &archivio, const Prospetto &p, qint32 key770,
                 if (fatta == InCifre::Fatta)
                     continue;
             }
-            const QVariant valore = righe.value(colonna);
+            const QVariant valore = !tenuti.testi.empty() && !tenuti.testi[size_t(i)].isNull()
+                                        ? QVariant(tenuti.testi[size_t(i)])
+                                        : righe.value(colonna);
             // Amounts are read as numbers: turning every cell into text would cost more.
             const QString testo = forma == Forma::Importo || forma == Forma::ImportoNonZero
                                       ? QString()
@@ -753,7 +796,7 @@ void recordModuli(core::Archivio &archivio, const Prospetto &p, qint32 key770,
                 for (QChar c : seiCifre)
                     cifre = cifre && c >= '0' && c <= '9';
                 if (!cifre)
-                    throw ErroreTelematico(
+                    throw DichiarazioneRifiutata(
                         core::errors::TypeMismatch,
                         QStringLiteral("%1, campo %2: il periodo \"%3\" non è "
                                        "di sei cifre.")
@@ -829,16 +872,22 @@ void recordModuli(core::Archivio &archivio, const Prospetto &p, qint32 key770,
         }
         scrittore.chiudiRecord();
     };
+    // Every module is judged, so that one refusal says every box of the prospetto to mend.
+    QStringList motivi;
+    const auto modulo = [&](const core::db::Reader &righe, int primo) {
+        raccogliRifiuti(motivi, [&] { scriviModulo(righe, primo); });
+    };
     if (RigheDellaCorsa *moduli = moduliDellaCorsa(archivio, p, key770, stato)) {
         while (moduli->riga(stato.posizione)) {
-            scriviModulo(moduli->righe, 1);
+            modulo(moduli->righe, 1);
             moduli->prendi();
         }
     } else {
         core::db::Reader righe = letture(archivio, stato).bind(p.sql, {key770});
         while (righe.next())
-            scriviModulo(righe, 0);
+            modulo(righe, 0);
     }
+    rifiutaSe(motivi);
 }
 
 QByteArray recordModuli(core::Archivio &archivio, const Prospetto &p, qint32 key770,
@@ -924,10 +973,14 @@ void recordModuliDichiarazione(core::Archivio &archivio, qint32 key770, StatoFor
         {PassoFornitura::IPignoramento, &prospettoSYScritto()},
     };
     QByteArray testataD, testataI;
+    QStringList motivi;
     for (const auto &[builder, p] : prospetti) {
         passo = builder;
-        recordModuli(archivio, *p, key770, stato, out, p->tipo == 'I' ? testataI : testataD);
+        raccogliRifiuti(motivi, [&] {
+            recordModuli(archivio, *p, key770, stato, out, p->tipo == 'I' ? testataI : testataD);
+        });
     }
+    rifiutaSe(motivi);
 }
 
 bool cellaScritta(const QString &tabella, const QString &codice)

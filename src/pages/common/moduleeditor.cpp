@@ -113,7 +113,7 @@ void ModuleEditor::moduloPrecedente()
 void ModuleEditor::sposta(int passo)
 {
     verificaCasellaCorrente();
-    if (!confrontaTag(this, false)) {
+    if (!invariata()) {
         if (platform::msgBox(domandaModifiche(), platform::vbYesNo + platform::vbQuestion) ==
             platform::vbYes) {
             // A save that did not complete (refused, failed, declined, blocked) keeps the module

@@ -510,7 +510,7 @@ EsitoSalvataggio PageEditor::memorizzaDati()
         platform::msgBox(testoElaborato, platform::vbExclamation);
         return EsitoSalvataggio::Bloccato;
     }
-    if (!m_setup.saveUnchanged && confrontaTag(this, false))
+    if (!m_setup.saveUnchanged && invariata())
         return EsitoSalvataggio::NessunaModifica;
     QVariantMap row;
     const auto converti = [&](const PageModel &page) {
@@ -664,7 +664,7 @@ QString PageEditor::domandaModifiche()
 bool PageEditor::confermaUscita()
 {
     verificaCasellaCorrente();
-    if (confrontaTag(this, false))
+    if (invariata())
         return true;
     switch (platform::msgBox(domandaModifiche(), platform::vbYesNoCancel + platform::vbQuestion)) {
     case platform::vbYes: {
@@ -695,6 +695,38 @@ void PageEditor::focusIniziale()
 {
     if (m_primaCasella)
         m_primaCasella->setFocus(Qt::OtherFocusReason);
+}
+
+bool PageEditor::invariata()
+{
+    return confrontaTag(this, false) && !formaDiversa();
+}
+
+bool PageEditor::formaDiversa() const
+{
+    if (!m_caricata || m_caricata->isEmpty())
+        return false;
+    QVariantMap riga;
+    try {
+        const PageModel pagina = modello();
+        riga = pagina.toRow();
+        completaRiga(riga, pagina);
+    } catch (const core::errors::AppError &) {
+        return false; // the save says what does not convert, once something is typed
+    }
+    for (const PageBox &voce : caselle())
+        for (const QString &colonna : colonneTesto(voce)) {
+            const QVariant scritto = riga.value(colonna);
+            const QVariant caricato = m_caricata->value(colonna.toUpper());
+            if (scritto.typeId() != QMetaType::QString ||
+                (!caricato.isNull() && caricato.typeId() != QMetaType::QString))
+                continue;
+            const QString prima = caricato.toString();
+            const QString dopo = scritto.toString();
+            if (prima != dopo && !(prima.trimmed().isEmpty() && dopo.trimmed().isEmpty()))
+                return !elaborato(); // a page that may not be saved shows it unchanged
+        }
+    return false;
 }
 
 bool PageEditor::elaborato() const

@@ -129,6 +129,10 @@ signals:
 protected:
     // The question when the page holds changes not stored: before a move and before leaving.
     static QString domandaModifiche();
+    // The dirty check: no box holds other than its Tag, and the page shows every text as it is
+    // stored. A value an earlier version stored in another form than the page keeps (lower case,
+    // blanks the page drops) counts as changed, so that a save stores what the page shows.
+    bool invariata();
     // The caption suffix a load adds to the Tag (" Frontespizio" on the front page).
     virtual QString didascaliaCaricata() const;
     // The module the load reads: moduloCorrente() here.
@@ -214,6 +218,11 @@ private:
     // A module editor on a declaration already in a processed supply: it may not change it.
     // Read as the page opens, before a save's questions and again inside its transaction.
     bool elaborato() const;
+    // Whether the page, as its boxes stand, would store in a text column another text than the
+    // one loaded: a code stored in lower case or with blanks shows as the page keeps it. Blanks
+    // alone are no value either way; a page that does not convert, or that may not be saved,
+    // tells nothing here.
+    bool formaDiversa() const;
     // Says why a save was not written (`esito` other than Fatto), and what that comes to.
     EsitoSalvataggio rifiutaScrittura(declaration::pagine::Esito esito);
 

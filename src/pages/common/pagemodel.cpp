@@ -1,9 +1,11 @@
 #include "pages/common/pagemodel.h"
 
+#include "core/citazione.h"
 #include "core/dbvalues.h"
 #include "core/errors.h"
 #include "core/values.h"
 #include "declaration/checks/regolecaselle.h"
+#include "declaration/supply/campi.h"
 #include "declaration/storage/archiviopagine.h"
 #include "pages/common/testipagina.h"
 
@@ -45,6 +47,39 @@ namespace {
     throw core::errors::AppError(
         core::errors::TypeMismatch,
         QStringLiteral("Valore non valido nel campo %1: \"%2\"").arg(where, text));
+}
+
+// The number a number box shows for a stored value. A text that is no number (other than a
+// number in the regional form, "1234,56"), or a blob, stops the load naming the box: shown as 0
+// it would be saved over without anyone having seen it.
+double numeroMostrato(const PageBox &box, const QVariant &value)
+{
+    const bool testo = value.typeId() == QMetaType::QString;
+    // A box that only shows is never saved from: the save keeps what is stored.
+    if ((!testo && value.typeId() != QMetaType::QByteArray) || box.kind == BoxKind::DisplayOnly)
+        return core::db::number(value);
+    const QString stored = testo ? value.toString() : QString();
+    if (testo && stored.trimmed().isEmpty())
+        return 0;
+    if (testo) {
+        if (const auto numero = declaration::supply::numeroDaTesto(stored))
+            return *numero;
+        bool ok = false;
+        if (const double numero = stored.trimmed().toDouble(&ok); ok)
+            return numero;
+    }
+    const QString dove =
+        box.column.isEmpty() ? QStringLiteral("campo ") + box.name()
+        : declaration::regole::nomeCella(box.column) == box.column
+            ? QStringLiteral("campo ") + box.column
+            : QStringLiteral("%1 (%2)").arg(declaration::regole::nomeCella(box.column), box.column);
+    throw core::errors::AppError(
+        core::errors::TypeMismatch,
+        QStringLiteral("%1 non valido nel %2: %3 non si può mostrare.")
+            .arg(box.kind == BoxKind::Amount ? QStringLiteral("Importo") : QStringLiteral("Valore"),
+                 dove,
+                 testo ? QStringLiteral("\"%1\"").arg(core::errors::citazione(stored.trimmed()))
+                       : QStringLiteral("il dato binario")));
 }
 
 } // namespace
@@ -127,12 +162,14 @@ QString testoDaValore(const PageBox &box, const QVariant &value)
     if (box.encoding == CellEncoding::Integer || box.encoding == CellEncoding::SmallInteger)
         return value.isNull()
                    ? QString()
-                   : QString::number(core::values::roundHalfEven(core::db::number(value)));
+                   : QString::number(core::values::roundHalfEven(numeroMostrato(box, value)));
+    // A text shows as the box keeps it (in capitals, without the blanks it drops), whatever an
+    // earlier version stored: the save then stores what is shown.
     if (box.encoding == CellEncoding::Text)
-        return core::db::text(value);
+        return declaration::regole::normalizza(regolaCasella(box), core::db::text(value));
     switch (box.kind) {
     case BoxKind::Amount:
-        return core::values::formatAmount(core::db::number(value));
+        return core::values::formatAmount(numeroMostrato(box, value));
     case BoxKind::Period: {
         // What the mask "##|####" shows for the text put into it ("000000" -> "00|0000").
         QString shown = formattaPeriodo(core::db::text(value));
@@ -157,7 +194,7 @@ QString testoDaValore(const PageBox &box, const QVariant &value)
         return core::db::text(value).trimmed().isEmpty() ? QStringLiteral("0")
                                                          : QStringLiteral("1");
     default:
-        return core::db::text(value);
+        return declaration::regole::normalizza(regolaCasella(box), core::db::text(value));
     }
 }
 

@@ -258,27 +258,34 @@ QVariant valoreDellaCasella(const Voce &voce, const QString &testo, const pages:
     return {};
 }
 
-QVariant salva(const Voce &voce, const pages::PageModel &pagina)
+// Whether the box's text is its column's value, kept as its rule keeps it.
+bool tenutaDallaRegola(const Voce &voce)
 {
-    // A box whose text is its column's value keeps it as its rule does (capitals, no blanks
-    // where it takes none) and stores it only when the rule takes it; a mark, a sex and a
-    // signature store what their box says of them.
-    const QString testo = pagina.text(voce.casella);
     switch (voce.salva) {
     case Salva::Rifilato:
     case Salva::Testo:
     case Salva::TestoSempre:
     case Salva::Piccolo:
     case Salva::Registro:
-    case Salva::Impegno: {
-        const QString tenuto = declaration::regole::normalizza(voce.regola, testo);
-        const QVariant valore = valoreDellaCasella(voce, tenuto, pagina);
-        controllaRegola(voce, tenuto);
-        return valore;
-    }
+    case Salva::Impegno:
+        return true;
     default:
-        return valoreDellaCasella(voce, testo, pagina);
+        return false;
     }
+}
+
+QVariant salva(const Voce &voce, const pages::PageModel &pagina)
+{
+    // A box whose text is its column's value keeps it as its rule does (capitals, no blanks
+    // where it takes none) and stores it only when the rule takes it; a mark, a sex and a
+    // signature store what their box says of them.
+    const QString testo = pagina.text(voce.casella);
+    if (!tenutaDallaRegola(voce))
+        return valoreDellaCasella(voce, testo, pagina);
+    const QString tenuto = declaration::regole::normalizza(voce.regola, testo);
+    const QVariant valore = valoreDellaCasella(voce, tenuto, pagina);
+    controllaRegola(voce, tenuto);
+    return valore;
 }
 
 } // namespace
@@ -319,9 +326,14 @@ QString descrizioneColonna(const QString &colonna)
 
 void mostraRiga(const QVariantMap &riga, pages::PageModel &pagina)
 {
+    // A value an earlier version stored in another form (lower case, blanks the box drops)
+    // shows as the box keeps it, which the save then stores.
     for (const Voce &voce : mappa())
         if (voce.mostra != Mostra::Nulla)
-            pagina.setText(voce.casella, mostra(voce, riga));
+            pagina.setText(voce.casella,
+                           tenutaDallaRegola(voce)
+                               ? declaration::regole::normalizza(voce.regola, mostra(voce, riga))
+                               : mostra(voce, riga));
 }
 
 QVariantMap rigaDaPagina(const pages::PageModel &pagina, const QString &tipoDit)
