@@ -5,7 +5,7 @@
 
 #include "core/archivio_sql.h"
 #include "core/columns.h"
-#include "declaration/checks/statodichiarazione.h"
+#include "declaration/storage/statodichiarazione.h"
 #include "lib/bench.h"
 #include "lib/modulo_sy.h"
 #include "lib/programfolder.h"

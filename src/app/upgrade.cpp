@@ -2,7 +2,7 @@
 
 #include "core/aggiornamentoarchivio.h"
 #include "core/columns.h"
-#include "declaration/checks/controlloperiodi.h"
+#include "declaration/storage/periodiarchivio.h"
 #include "declaration/storage/aggiornamentotabelle.h"
 #include "declaration/storage/moduli.h"
 #include "platform/ui.h"

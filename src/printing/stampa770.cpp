@@ -7,7 +7,7 @@
 #include "declaration/storage/archiviostampa.h"
 #include "declaration/supply/campi.h"
 #include "declaration/storage/lookups.h"
-#include "declaration/checks/statodichiarazione.h"
+#include "declaration/storage/statodichiarazione.h"
 #include "platform/savefile.h"
 #include "platform/ui.h"
 #include "printing/archiviorapporti.h"

@@ -6,7 +6,7 @@
 #include "core/columns.h"
 #include "core/inputboxesteso.h"
 #include "core/values.h"
-#include "declaration/checks/statodichiarazione.h"
+#include "declaration/storage/statodichiarazione.h"
 #include "declaration/storage/cancella770.h"
 #include "declaration/storage/lookups.h"
 #include "pages/common/apripagina.h"

@@ -9,7 +9,7 @@
 #include "core/values.h"
 #include "declaration/storage/archivioregistro.h"
 #include "declaration/storage/lookups.h"
-#include "declaration/checks/statodichiarazione.h"
+#include "declaration/storage/statodichiarazione.h"
 #include "pages/common/apripagina.h"
 #include "pages/common/editori.h"
 #include "pages/common/pageeditor.h"

@@ -4,7 +4,7 @@
 #include "core/database.h"
 #include "core/sql.h"
 #include "core/errors.h"
-#include "declaration/checks/controlloperiodi.h"
+#include "declaration/storage/periodiarchivio.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
 #include "primadellascrittura.h"

@@ -2,7 +2,7 @@
 #include "core/archivio_sql.h"
 #include "core/database.h"
 #include "core/sql.h"
-#include "declaration/checks/statodichiarazione.h"
+#include "declaration/storage/statodichiarazione.h"
 #include "lib/fixture_archive.h"
 #include "lib/programfolder.h"
 #include "support/altrapostazione.h"

@@ -125,6 +125,28 @@ private slots:
             << "telvaro_screen(registry telvaro_masterdata telvaro_pages telvaro_printing)"
             << "telvaro_screen(registry telvaro_masterdata telvaro_pages)"
             << "telvaro_registry does not link telvaro_printing";
+        QTest::newRow("the rules on the writer")
+            << "src/declaration/checks/a.cpp"
+            << "#include \"declaration/supply/campi.h\"\n"
+            << QString() << QString()
+            << "src/declaration/checks/a.cpp:1: declaration/checks includes supply";
+        QTest::newRow("storage on the import")
+            << "src/declaration/storage/a.h"
+            << "#include \"declaration/common/domande.h\"\n"
+               "#include \"declaration/import/importazione.h\"\n"
+            << QString() << QString()
+            << "src/declaration/storage/a.h:2: declaration/storage includes import";
+        QTest::newRow("the ground's two folders apart")
+            << "src/declaration/common/a.h"
+            << "#include \"declaration/checks/regolecaselle.h\"\n"
+            << QString() << QString()
+            << "src/declaration/common/a.h:1: declaration/common includes checks";
+        QTest::newRow("the import on everything below it")
+            << "src/declaration/import/a.cpp"
+            << "#include \"declaration/supply/campi.h\"\n#include \"declaration/sx/calcolosx.h\"\n"
+               "#include \"declaration/storage/lookups.h\"\n"
+               "#include \"declaration/checks/regolecaselle.h\"\n"
+            << QString() << QString() << QString();
         QTest::newRow("a screen without its library")
             << "src/telematic/a.cpp"
             << "\n"

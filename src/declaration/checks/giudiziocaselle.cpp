@@ -2,7 +2,7 @@
 
 #include "core/citazione.h"
 #include "core/columns.h"
-#include "declaration/supply/campi.h"
+#include "declaration/checks/importifornitura.h"
 #include "platform/cp1252.h"
 
 #include <algorithm>

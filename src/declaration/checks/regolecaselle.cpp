@@ -4,8 +4,7 @@
 #include "core/columns.h"
 #include "core/values.h"
 #include "declaration/checks/controlloperiodi.h"
-#include "declaration/supply/campi.h"
-#include "declaration/supply/tracciati.h"
+#include "declaration/checks/importifornitura.h"
 #include "platform/cp1252.h"
 
 #include <QHash>

@@ -6,7 +6,7 @@
 #include "core/errors.h"
 #include "core/schema.h"
 #include "core/values.h"
-#include "declaration/checks/statodichiarazione.h"
+#include "declaration/storage/statodichiarazione.h"
 
 #include <QDateTime>
 #include <QSqlRecord>

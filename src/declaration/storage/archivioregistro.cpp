@@ -8,7 +8,7 @@
 #include "core/reader.h"
 #include "core/values.h"
 #include "declaration/storage/lookups.h"
-#include "declaration/checks/statodichiarazione.h"
+#include "declaration/storage/statodichiarazione.h"
 #include "declaration/storage/ucase.h"
 
 #include <sqlite3.h>

@@ -6,7 +6,7 @@
 #include "core/sql.h"
 #include "core/errors.h"
 #include "declaration/storage/lookups.h"
-#include "declaration/checks/statodichiarazione.h"
+#include "declaration/storage/statodichiarazione.h"
 
 namespace declaration {
 

@@ -7,7 +7,7 @@
 #include "core/errors.h"
 #include "core/globals.h"
 #include "declaration/common/scritturaannidata.h"
-#include "declaration/checks/statodichiarazione.h"
+#include "declaration/storage/statodichiarazione.h"
 
 #include <QSqlError>
 

@@ -10,13 +10,13 @@
 #include "core/statements_sql.h"
 #include "core/values.h"
 #include "declaration/sx/calcolosx.h"
-#include "declaration/checks/controlloperiodi.h"
+#include "declaration/storage/periodiarchivio.h"
 #include "declaration/supply/elencoditte.h"
 #include "declaration/supply/fornitura.h"
 #include "declaration/supply/letturefornitura.h"
 #include "declaration/storage/lookups.h"
 #include "declaration/storage/moduli.h"
-#include "declaration/checks/statodichiarazione.h"
+#include "declaration/storage/statodichiarazione.h"
 #include "platform/ui.h"
 
 #include <QDir>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "declaration/checks/importifornitura.h"
+
 #include <QList>
 #include <QString>
 
@@ -14,12 +16,7 @@ constexpr int LunghezzaRecord = 1900;
 // position 90; the record ends with "A", CR, LF at 1898-1900.
 constexpr int LunghezzaTestataD = 89;
 constexpr int LunghezzaCodice = 8;
-constexpr int LunghezzaValore = 16;
 constexpr int LunghezzaSlot = LunghezzaCodice + LunghezzaValore;
-// The most digits of an amount in a slot's value, beside its comma (or its sign).
-constexpr int CifreImportoMassime = LunghezzaValore - 1;
-// The highest region code (ST Regioni, column 13) that a supply carries.
-constexpr int CodiceRegioneMassimo = 21;
 
 struct Campo
 {

@@ -6,7 +6,7 @@
 #include "core/globals.h"
 #include "core/values.h"
 #include "declaration/checks/regolecaselle.h"
-#include "declaration/checks/statodichiarazione.h"
+#include "declaration/storage/statodichiarazione.h"
 #include "declaration/storage/archiviopagine.h"
 #include "pages/common/inputbox.h"
 #include "pages/common/pagepicture.h"

@@ -2,7 +2,7 @@
 
 #include "core/columns.h"
 #include "core/errors.h"
-#include "declaration/checks/statodichiarazione.h"
+#include "declaration/storage/statodichiarazione.h"
 #include "declaration/storage/archiviopagine.h"
 #include "declaration/storage/lookups.h"
 #include "declaration/supply/fornitura.h"

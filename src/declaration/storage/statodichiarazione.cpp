@@ -1,4 +1,4 @@
-#include "declaration/checks/statodichiarazione.h"
+#include "declaration/storage/statodichiarazione.h"
 
 #include "core/archivio.h"
 #include "core/archivio_sql.h"
