@@ -73,10 +73,12 @@ void AggiornamentoArchivio::aggiungiColonna(const QString &tabella, const QStrin
                                             const QString &tipo)
 {
     passo(QStringLiteral("new column ") + tabella + '.' + colonna, [&] {
-        if (!haColonna(tabella, colonna))
-            core::exec(
-                m_archivio,
-                QStringLiteral("ALTER TABLE [%1] ADD COLUMN [%2] %3").arg(tabella, colonna, tipo));
+        if (haColonna(tabella, colonna))
+            return;
+        core::exec(
+            m_archivio,
+            QStringLiteral("ALTER TABLE [%1] ADD COLUMN [%2] %3").arg(tabella, colonna, tipo));
+        m_archivio.strutturaCambiata();
     });
 }
 

@@ -129,6 +129,7 @@ void Archivio::verifica(const QString &percorso)
 void Archivio::chiudi()
 {
     m_connessione.close();
+    strutturaCambiata(); // the next opening may be of another file, or of this one upgraded
     // Other workstations may be alone now (the backup takes the mark again itself).
     if (m_segno)
         m_segno->rilascia();
@@ -158,6 +159,28 @@ bool Archivio::inTransazione() const
 {
     sqlite3 *sqlite = m_connessione.handle();
     return sqlite && sqlite3_get_autocommit(sqlite) == 0;
+}
+
+QHash<QString, int> Archivio::larghezzeTesto(const QString &tabella) const
+{
+    // A page's save measures its texts against these: read at every save, the table's column
+    // list cost a tenth of it.
+    const QString chiave = tabella.toUpper();
+    if (const auto kept = m_larghezze.constFind(chiave); kept != m_larghezze.constEnd())
+        return *kept;
+    QHash<QString, int> larghezze;
+    db::Reader colonne = db::exec(
+        m_connessione, QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {tabella});
+    while (colonne.next())
+        if (const std::optional<int> larghezza = schema::larghezzaTesto(colonne.text(1)))
+            larghezze.insert(colonne.text(0), *larghezza);
+    m_larghezze.insert(chiave, larghezze);
+    return larghezze;
+}
+
+void Archivio::strutturaCambiata()
+{
+    m_larghezze.clear();
 }
 
 void Archivio::annuncia(const QStringList &tabelle)

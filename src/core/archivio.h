@@ -4,6 +4,7 @@
 #include "core/sql.h"
 #include "core/giornali.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -60,6 +61,14 @@ public:
     // Whether a transaction is open on the connection (a caller's, for a write that nests).
     bool inTransazione() const;
 
+    // The declared width of every text column of `tabella` ("TEXT(16)" -> 16), by the column's
+    // name as the schema spells it; columns without a width are left out. Read from the file
+    // once for each opening and kept: the schema changes only with an opening or an upgrade,
+    // which tells strutturaCambiata(). Throws DbError when it cannot be read.
+    QHash<QString, int> larghezzeTesto(const QString &tabella) const;
+    // Forgets what larghezzeTesto() kept: whatever changes a table's columns calls it.
+    void strutturaCambiata();
+
     // Tells the listeners that `tabelle` changed; UnitaDiLavoro calls it after its commit, as
     // must any other write that commits.
     void annuncia(const QStringList &tabelle);
@@ -79,6 +88,7 @@ private:
     QString m_percorso;
     std::unique_ptr<SegnoUso> m_segno;
     QList<GiornaleEstraneo> m_giornaliEstranei;
+    mutable QHash<QString, QHash<QString, int>> m_larghezze; // by table name in capitals
 };
 
 // A unit of work: a guard and the writes it allows, all in one transaction that takes the write

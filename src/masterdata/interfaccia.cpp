@@ -134,11 +134,11 @@ void listaDaTastiera(QAbstractItemView *lista, const std::function<void(int)> &i
     lista->installEventFilter(new TastiLista(lista, invio, spazio));
 }
 
-bool RitmoAvanzamento::adesso(qint64 figura)
+bool RitmoAvanzamento::adesso(qint64 fatti, qint64 totale)
 {
-    if (m_orologio.isValid() && figura == m_figura && m_orologio.elapsed() < 100)
+    const bool ultimo = totale > 0 && fatti >= totale;
+    if (m_orologio.isValid() && !ultimo && m_orologio.elapsed() < 40)
         return false;
-    m_figura = figura;
     m_orologio.start();
     return true;
 }

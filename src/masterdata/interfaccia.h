@@ -39,18 +39,19 @@ void adattaColonne(QTableView *grid, const QStringList &esempi = {}, bool celle 
 void listaDaTastiera(QAbstractItemView *lista, const std::function<void(int)> &invio = {},
                      const std::function<void(int)> &spazio = {});
 
-// When a long run draws its progress: as soon as the figure it shows changes (a percentage),
-// otherwise at most every 100 ms. Drawing the whole form after every step made a run many times
-// slower than its work; the interface gets its turn when the progress is drawn.
+// When a long run draws its progress: at its first step, at its last, and in between at most
+// every 40 ms, as often as the eye can follow a bar, and often enough for the screen to answer
+// at once. Drawing the form after every step (a firm, a record) made a run many times slower than
+// its work; the interface gets its turn when the progress is drawn. One for each run.
 class RitmoAvanzamento
 {
 public:
-    // True when the progress showing `figura` is to be drawn now (always the first time).
-    bool adesso(qint64 figura);
+    // True when step `fatti` of `totale` is to be drawn now; `totale` 0 for a run whose end is
+    // not known.
+    bool adesso(qint64 fatti = 0, qint64 totale = 0);
 
 private:
     QElapsedTimer m_orologio;
-    qint64 m_figura = 0;
 };
 
 // Keeps a window within the screen: no larger than the screen's free area, and inside it.

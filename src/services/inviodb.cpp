@@ -153,11 +153,14 @@ EsitoInvio InvioDB::inviadatabase()
         indica->setValue(0);
         indica->show();
         try {
+            masterdata::RitmoAvanzamento ritmo;
             // The copy loses its name once the zipper holds it open: a program that dies while
             // zipping leaves nothing of it behind.
             platform::zipOneFile(
                 archivioInvio(), copiaInvio(), QStringLiteral("CopiaDB770.mdb"), password,
-                [this](int percent) {
+                [this, &ritmo](int percent) {
+                    if (!ritmo.adesso(percent, 100))
+                        return;
                     indica->setValue(percent);
                     platform::processEvents();
                 },

@@ -274,9 +274,9 @@ void frmImporta770::sfogliaArchivioPrecedente(const QString &proposto)
 
 void frmImporta770::mostraAvanzamento(qint32 fatti, qint32 totale, bool sempre)
 {
-    const qint64 percento = totale > 0 ? qint64(fatti) * 100 / totale : 0;
-    if (!m_ritmo.adesso(percento) && !sempre)
+    if (!m_ritmo.adesso(fatti, totale) && !sempre)
         return;
+    const qint64 percento = totale > 0 ? qint64(fatti) * 100 / totale : 0;
     c.BarElab->setValue(qMin(fatti, totale));
     c.lblCorrente->setText(QString::number(fatti));
     c.lblperc->setText(QString::number(percento) + QLatin1Char('%'));

@@ -313,8 +313,13 @@ void Telema770::buildControls()
 
     m_elaborazione.domande.risponde = platform::chiedi;
     m_elaborazione.domande.inserisci = platform::inputBox;
-    m_elaborazione.avviata = [this] { attendi(true); };
+    m_elaborazione.avviata = [this] {
+        m_ritmo = {};
+        attendi(true);
+    };
     m_elaborazione.avanzamento = [this](qsizetype fatte, qsizetype totale) {
+        if (!m_ritmo.adesso(fatte, totale))
+            return;
         c.avanzamento->setMaximum(int(totale));
         c.avanzamento->setValue(int(fatte));
         platform::processEvents();
@@ -433,7 +438,7 @@ void Telema770::leggiDitte(bool ordina)
     try {
         righe = declaration::supply::caricaditte(
             m_archivio, filtro(), m_elaborazione.domande, [this, &conteggio, &ritmo](int n) {
-                if (!ritmo.adesso(0))
+                if (!ritmo.adesso())
                     return;
                 c.nure->setText(conteggio + QString::number(n));
                 platform::processEvents();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "declaration/supply/elaborazionefornitura.h"
+#include "masterdata/interfaccia.h"
 
 #include <QWidget>
 
@@ -140,6 +141,7 @@ private:
     bool m_ditteCambiate = false;
     bool m_fornitoriCambiati = false;
     declaration::supply::ElaborazioneFornitura m_elaborazione;
+    masterdata::RitmoAvanzamento m_ritmo; // of the bar of a processing
 };
 
 // The telematic screen while it is open (tests reach it here).

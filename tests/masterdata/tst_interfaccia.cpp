@@ -2,6 +2,7 @@
 #include "masterdata/ordinagriglia.h"
 #include "support/testregistry.h"
 
+#include <QElapsedTimer>
 #include <QTableWidget>
 #include <QTest>
 
@@ -236,6 +237,28 @@ private slots:
             QCOMPARE(ottenuti, attesi);
         }
         QVERIFY(masterdata::ordineTesti(0, [](qsizetype) { return QByteArrayView(); }).empty());
+    }
+
+    // A run's progress is drawn at its first and last steps, and in between no more than once
+    // for each 40 ms it took, however many its steps; a run whose end is not known draws its
+    // first step.
+    void ritmoAvanzamento()
+    {
+        constexpr qint64 passi = 200000;
+        masterdata::RitmoAvanzamento ritmo;
+        QElapsedTimer durata;
+        durata.start();
+        QList<qint64> disegnati;
+        for (qint64 fatti = 1; fatti <= passi; ++fatti)
+            if (ritmo.adesso(fatti, passi))
+                disegnati << fatti;
+        const qint64 limite = 2 + durata.elapsed() / 40;
+        QVERIFY2(disegnati.size() <= limite,
+                 qPrintable(
+                     QStringLiteral("%1 drawings, at most %2").arg(disegnati.size()).arg(limite)));
+        QCOMPARE(disegnati.first(), 1);
+        QCOMPARE(disegnati.last(), passi);
+        QVERIFY(masterdata::RitmoAvanzamento().adesso());
     }
 };
 

@@ -1,3 +1,4 @@
+#include "core/aggiornamentoarchivio.h"
 #include "core/archivio.h"
 #include "core/columns.h"
 #include "declaration/storage/archiviopagine.h"
@@ -94,6 +95,25 @@ private slots:
         }
         // Whatever it came to, the write lock is given back.
         QVERIFY(testing::altraPostazioneScriveNellArchivioAperto());
+    }
+
+    // The widths a save measures its texts with are read once for each opening of the archive:
+    // a column the start's upgrade adds is measured at once; one that another workstation's
+    // newer program adds, from the next opening.
+    void theTextWidthsAreReadOncePerOpening()
+    {
+        const QString tabella = core::columns::STErario;
+        const auto larghezze = [&] {
+            return declaration::pagine::larghezzeTesto(archivio(), tabella);
+        };
+        QCOMPARE(larghezze().value("ST001001"), 16);
+        core::AggiornamentoArchivio(archivio()).aggiungiColonna(tabella, "Nota", "TEXT(7)");
+        QCOMPARE(larghezze().value("Nota"), 7);
+        testing::AltraPostazione().esegui("ALTER TABLE [770STerario] ADD COLUMN [Altra] TEXT(9)");
+        QVERIFY(!larghezze().contains("Altra"));
+        archivio().apri(archivio().percorso());
+        QCOMPARE(larghezze().value("Altra"), 9);
+        QCOMPARE(larghezze().value("Nota"), 7);
     }
 
 private:

@@ -176,8 +176,8 @@ private slots:
                  "300.0|0.0");
     }
 
-    // A long file's progress is drawn when its percentage changes, or after 100 ms, not after
-    // every record; the last figures are shown when the run ends.
+    // A long file's progress is drawn at most once for each 40 ms, not after every record; the
+    // last figures are shown when the run ends.
     void avanzamentoDisegnatoAlSuoPasso()
     {
         QList<QByteArray> records{recordA(), recordB(CfAlfa, {{"Denominazione", "ALFA SRL"}})};
@@ -194,8 +194,8 @@ private slots:
         QElapsedTimer durata;
         durata.start();
         elabora();
-        // Once per percentage at most, and once for each 100 ms the run took.
-        const qint64 limite = 101 + 2 + durata.elapsed() / 100;
+        // The first and the last, and once for each 40 ms the run took.
+        const qint64 limite = 2 + 2 + durata.elapsed() / 40;
         QVERIFY2(corrente.disegni <= limite,
                  qPrintable(QStringLiteral("%1 drawings of the figures, at most %2 expected")
                                 .arg(corrente.disegni)

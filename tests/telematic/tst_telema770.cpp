@@ -22,6 +22,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -29,6 +30,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace declaration::supply;
@@ -224,7 +226,11 @@ private slots:
         for (int i = 0; i < 4; ++i)
             m_ui->expectMessage(QStringLiteral("sono stati trovati del record nulli!"));
         m_ui->expectMessage(QStringLiteral("Elaborazione Terminata!"));
+        // However fast the run, the bar shows its last firm.
+        QSignalSpy barra(control<QProgressBar>("avanzamento"), &QProgressBar::valueChanged);
         QTest::mouseClick(control<QPushButton>("cmelabo"), Qt::LeftButton);
+        QVERIFY(std::any_of(barra.cbegin(), barra.cend(),
+                            [](const QList<QVariant> &valore) { return valore.value(0) == 2; }));
         const QByteArray schermo = leggi(m_folder->file("770S17/LUGLIO.text"));
         QCOMPARE(schermo.size(), 6 * declaration::supply::LunghezzaRecord); // A, B, D, B, I, Z
 

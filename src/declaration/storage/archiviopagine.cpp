@@ -4,7 +4,6 @@
 #include "core/archivio_sql.h"
 #include "core/columns.h"
 #include "core/errors.h"
-#include "core/schema.h"
 #include "core/values.h"
 #include "declaration/storage/statodichiarazione.h"
 
@@ -77,6 +76,49 @@ bool cambiata(const QVariantMap &attuale, const QVariantMap &row,
     return false;
 }
 
+// The first row of `query`, every column by its name in capitals; none when it has no row.
+std::optional<QVariantMap> rigaIntera(core::db::Reader query)
+{
+    // The names before the row: standing on a row, the record would read every value too.
+    const QSqlRecord campi = query.record();
+    if (!query.next())
+        return std::nullopt;
+    QVariantMap row;
+    for (int i = 0; i < campi.count(); ++i)
+        row.insert(campi.fieldName(i).toUpper(), query.value(i));
+    query.finish();
+    return row;
+}
+
+// Writes `values` (column -> value) into the existing row: the row as now stored, or none when
+// no row matched. Runs in the caller's transaction; database errors are thrown.
+std::optional<QVariantMap> aggiorna(core::Archivio &archivio, const QString &table, qint32 key,
+                                    int modulo, const QVariantMap &values)
+{
+    richiediModulo(table, modulo);
+    const int perModulo = frontespizio(table) ? 0 : modulo;
+    QStringList assignments;
+    QVariantList bound;
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        assignments << bracket(it.key()) + QStringLiteral(" = ?");
+        bound << it.value();
+    }
+    bound << keyValues(key, perModulo);
+    // The row comes back as stored (with its columns' affinity), without a read of its own.
+    const QString sql = QStringLiteral("UPDATE ") + bracket(table) + QStringLiteral(" SET ") +
+                        assignments.join(QStringLiteral(", ")) + whereKey(perModulo) +
+                        QStringLiteral(" RETURNING *");
+    return rigaIntera(core::exec(archivio, sql, bound));
+}
+
+// The audit stamp of a save by hand: Creaz "M", dataVariaz now.
+QVariantMap timbro()
+{
+    const QStringList &audit = core::columns::audit();
+    return {{audit.at(0), QStringLiteral("M")},
+            {audit.at(1), core::values::storedDateTime(QDateTime::currentDateTime())}};
+}
+
 } // namespace
 
 std::optional<QVariantMap> leggiRiga(const core::Archivio &archivio, const QString &table,
@@ -100,16 +142,8 @@ std::optional<QVariantMap> leggiRiga(const core::Archivio &archivio, const QStri
 std::optional<QVariantMap> leggiRigaIntera(const core::Archivio &archivio, const QString &table,
                                            qint32 key, int modulo)
 {
-    core::db::Reader query =
-        core::exec(archivio, selectSql(QStringLiteral("*"), table, modulo), keyValues(key, modulo));
-    if (!query.next())
-        return std::nullopt;
-    QVariantMap row;
-    const QSqlRecord campi = query.record();
-    for (int i = 0; i < campi.count(); ++i)
-        row.insert(campi.fieldName(i).toUpper(), query.value(i));
-    query.finish();
-    return row;
+    return rigaIntera(core::exec(archivio, selectSql(QStringLiteral("*"), table, modulo),
+                                 keyValues(key, modulo)));
 }
 
 QVariantMap colonne(const QVariantMap &intera, const QStringList &columns)
@@ -127,54 +161,29 @@ QVariantMap colonne(const QVariantMap &intera, const QStringList &columns)
 
 QHash<QString, int> larghezzeTesto(const core::Archivio &archivio, const QString &table)
 {
-    QHash<QString, int> widths;
-    core::db::Reader query =
-        core::exec(archivio, QStringLiteral("PRAGMA table_info(") + bracket(table) + ')');
-    while (query.next())
-        if (const std::optional<int> larghezza =
-                core::schema::larghezzaTesto(query.value(2).toString()))
-            widths.insert(query.value(1).toString(), *larghezza);
-    return widths;
+    return archivio.larghezzeTesto(table);
 }
 
 bool scriviRiga(core::Archivio &archivio, const QString &table, qint32 key, int modulo,
                 const QVariantMap &row)
 {
-    richiediModulo(table, modulo);
-    QStringList assignments;
-    QVariantList values;
-    for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
-        assignments << bracket(it.key()) + QStringLiteral(" = ?");
-        values << it.value();
-    }
-    values << keyValues(key, modulo);
-    core::db::Reader query =
-        core::exec(archivio,
-                   QStringLiteral("UPDATE ") + bracket(table) + QStringLiteral(" SET ") +
-                       assignments.join(QStringLiteral(", ")) + whereKey(modulo),
-                   values);
-    return query.numRowsAffected() > 0;
+    return aggiorna(archivio, table, key, modulo, row).has_value();
 }
 
 void segnaModifica(core::Archivio &archivio, const QString &table, qint32 key, int modulo)
 {
-    richiediModulo(table, modulo);
-    const int perModulo = frontespizio(table) ? 0 : modulo;
-    core::exec(archivio,
-               QStringLiteral("UPDATE ") + bracket(table) +
-                   QStringLiteral(" SET [Creaz] = ?, [dataVariaz] = ?") + whereKey(perModulo),
-               QVariantList{QStringLiteral("M"),
-                            core::values::storedDateTime(QDateTime::currentDateTime())} +
-                   keyValues(key, perModulo));
+    aggiorna(archivio, table, key, modulo, timbro());
 }
 
 Esito esitoPrevisto(const core::Archivio &archivio, const QString &table, qint32 key, int modulo,
                     const QVariantMap &row, const std::optional<QVariantMap> &caricata,
-                    const Guardia &guardia)
+                    const Guardia &guardia, std::optional<QVariantMap> *letta)
 {
     if (guardia.soloNonElaborato && !declaration::checks::nonElaborato(archivio, key))
         return Esito::Elaborato;
     const std::optional<QVariantMap> attuale = leggiRigaIntera(archivio, table, key, modulo);
+    if (letta)
+        *letta = attuale; // shared, not copied
     if (!attuale)
         return Esito::Mancante;
     if (!cambiata(*attuale, row, caricata))
@@ -194,13 +203,15 @@ Salvataggio salvaRiga(core::Archivio &archivio, const QString &table, qint32 key
     if (const Esito esito = esitoPrevisto(archivio, table, key, modulo, row, caricata, guardia);
         esito != Esito::Fatto)
         return {esito, std::nullopt};
-    if (!scriviRiga(archivio, table, key, modulo, row))
+    // The row and its stamp in one statement, which gives the row back as now stored: what a
+    // later save of the page compares with.
+    QVariantMap values = row;
+    values.insert(timbro());
+    std::optional<QVariantMap> scritta = aggiorna(archivio, table, key, modulo, values);
+    if (!scritta)
         return {Esito::Mancante, std::nullopt};
-    segnaModifica(archivio, table, key, modulo);
-    // What a later save of the page compares with is what this one wrote.
-    Salvataggio fatto{Esito::Fatto, leggiRigaIntera(archivio, table, key, modulo)};
     unita.commit();
-    return fatto;
+    return {Esito::Fatto, std::move(scritta)};
 }
 
 } // namespace declaration::pagine

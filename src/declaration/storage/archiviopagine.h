@@ -33,7 +33,8 @@ std::optional<QVariantMap> leggiRigaIntera(const core::Archivio &archivio, const
 QVariantMap colonne(const QVariantMap &intera, const QStringList &columns);
 
 // The declared width of every text column of `table`, from its declared type ("TEXT(16)" ->
-// 16); columns without a width are left out.
+// 16); columns without a width are left out. Read once for each opening of the archive
+// (core::Archivio::larghezzeTesto).
 QHash<QString, int> larghezzeTesto(const core::Archivio &archivio, const QString &table);
 
 // Writes `row` (column -> value) into the existing row; False when no row matched. A prospetto
@@ -45,8 +46,9 @@ bool scriviRiga(core::Archivio &archivio, const QString &table, qint32 key, int 
 // module is refused as above. Runs in the caller's transaction.
 void segnaModifica(core::Archivio &archivio, const QString &table, qint32 key, int modulo);
 
-// A page's save: the row and its stamp in one unit of work, which tells the archive's listeners
-// that `table` changed. What allowed the save is read again inside it, under the write lock.
+// A page's save: the row and its stamp in one unit of work and one statement, which tells the
+// archive's listeners that `table` changed. What allowed the save is read again inside it,
+// under the write lock.
 enum class Esito {
     Fatto,     // written and stamped
     Elaborato, // the declaration is in a processed supply (see Guardia)
@@ -74,9 +76,11 @@ Salvataggio salvaRiga(core::Archivio &archivio, const QString &table, qint32 key
                       const QVariantMap &row, const std::optional<QVariantMap> &caricata,
                       const Guardia &guardia);
 // What salvaRiga would come to now, read without the write lock (Fatto: nothing stands in its
-// way), so that a save that will be refused says so before it asks its questions.
+// way), so that a save that will be refused says so before it asks its questions. `letta`, when
+// given, takes the row as read whole (none when there is none, or when it was not read): what
+// the questions tell of its stamp.
 Esito esitoPrevisto(const core::Archivio &archivio, const QString &table, qint32 key, int modulo,
                     const QVariantMap &row, const std::optional<QVariantMap> &caricata,
-                    const Guardia &guardia);
+                    const Guardia &guardia, std::optional<QVariantMap> *letta = nullptr);
 
 } // namespace declaration::pagine

@@ -565,12 +565,14 @@ EsitoSalvataggio PageEditor::memorizzaDati()
     using declaration::pagine::Esito;
     const declaration::pagine::Guardia guardia{editoreModuli(), m_elaborataAlCaricamento};
     // What would refuse the write is said before the questions, and read again by the write.
-    if (const Esito previsto = declaration::pagine::esitoPrevisto(m_archivio, tabella(), key,
-                                                                  modulo, row, m_caricata, guardia);
+    // The row it reads tells the questions its stamp.
+    std::optional<QVariantMap> attuale;
+    if (const Esito previsto = declaration::pagine::esitoPrevisto(
+            m_archivio, tabella(), key, modulo, row, m_caricata, guardia, &attuale);
         previsto != Esito::Fatto)
         return rifiutaScrittura(previsto);
     primaDelleDomande(row);
-    if (!confermaModifica(m_archivio, key, modulo, nomeTabelleDB())) {
+    if (!confermaModifica(attuale)) {
         platform::msgBox(QStringLiteral("Memorizzazione annullata!"), platform::vbExclamation);
         return EsitoSalvataggio::Annullato;
     }

@@ -10,6 +10,8 @@
 
 #include <QDateTime>
 
+#include <functional>
+
 namespace pages {
 namespace {
 
@@ -20,6 +22,48 @@ QString testoDataOra(const QDateTime &moment)
         return core::values::shortDate(moment.date());
     return core::values::shortDate(moment.date()) + ' ' +
            moment.time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+// Fills `valori` as leggiCreazione does from `riga`, the row read with its audit columns in
+// capitals; none when there is no row.
+void creazioneDi(const std::optional<QVariantMap> &riga, std::array<QString, 2> &valori)
+{
+    const QStringList &audit = core::columns::audit();
+    if (riga) {
+        valori[0] = core::db::text(riga->value(audit.at(0).toUpper())).trimmed();
+        valori[1].clear();
+        if (const auto moment =
+                core::values::dateTimeFromStored(riga->value(audit.at(1).toUpper())))
+            valori[1] = testoDataOra(*moment);
+    }
+    if (valori[0].isEmpty())
+        valori[0] = QStringLiteral("A");
+}
+
+// The two questions; `creazione` fills the stamp told by the second, after a Yes to the first.
+bool chiediConferma(const std::function<void(std::array<QString, 2> &)> &creazione)
+{
+    if (platform::msgBox(
+            QStringLiteral("Stai memorizzando un 770 importato automaticamente o "
+                           "generato manualmente.\r\nVuoi confermare la sua modifica?"),
+            platform::vbYesNo + platform::vbQuestion + platform::vbDefaultButton2) !=
+        platform::vbYes)
+        return false;
+    std::array<QString, 2> valori;
+    creazione(valori);
+    QString messaggio;
+    if (valori[0] == QLatin1String("A"))
+        messaggio = QStringLiteral("Stai memorizzando su di un 770 calcolato automaticamente");
+    else if (valori[0] == QLatin1String("M"))
+        messaggio = QStringLiteral("Stai memorizzando su di un 770 modificato manualmente");
+    const bool data = core::values::isDate(valori[1].section(' ', 0, 0));
+    if (!data)
+        messaggio += QStringLiteral(" per la prima volta");
+    messaggio +=
+        data ? QStringLiteral(" in data ") + valori[1] : QStringLiteral(" in data non disponibile");
+    return platform::msgBox(messaggio + QStringLiteral("\r\nVuoi continuare?"),
+                            platform::vbYesNo + platform::vbQuestion +
+                                platform::vbDefaultButton2) == platform::vbYes;
 }
 
 } // namespace
@@ -37,43 +81,26 @@ QString tabellaDaTabelleDB(const QString &tabella)
 bool leggiCreazione(const core::Archivio &archivio, std::array<QString, 2> &valori,
                     const QString &tabella, qint32 chiave, int modulo)
 {
-    const QStringList &audit = core::columns::audit();
-    if (const std::optional<QVariantMap> riga = declaration::pagine::leggiRiga(
-            archivio, tabellaDaTabelleDB(tabella), audit, chiave, modulo)) {
-        valori[0] = core::db::text(riga->value(audit.at(0))).trimmed();
-        valori[1].clear();
-        if (const auto moment = core::values::dateTimeFromStored(riga->value(audit.at(1))))
-            valori[1] = testoDataOra(*moment);
-    }
-    if (valori[0].isEmpty())
-        valori[0] = QStringLiteral("A");
+    QStringList audit;
+    for (const QString &colonna : core::columns::audit())
+        audit << colonna.toUpper();
+    creazioneDi(declaration::pagine::leggiRiga(archivio, tabellaDaTabelleDB(tabella), audit, chiave,
+                                               modulo),
+                valori);
     return true;
 }
 
 bool confermaModifica(const core::Archivio &archivio, qint32 chiave, int modulo,
                       const QString &tabella)
 {
-    if (platform::msgBox(
-            QStringLiteral("Stai memorizzando un 770 importato automaticamente o "
-                           "generato manualmente.\r\nVuoi confermare la sua modifica?"),
-            platform::vbYesNo + platform::vbQuestion + platform::vbDefaultButton2) !=
-        platform::vbYes)
-        return false;
-    std::array<QString, 2> valori;
-    leggiCreazione(archivio, valori, tabella, chiave, modulo);
-    QString messaggio;
-    if (valori[0] == QLatin1String("A"))
-        messaggio = QStringLiteral("Stai memorizzando su di un 770 calcolato automaticamente");
-    else if (valori[0] == QLatin1String("M"))
-        messaggio = QStringLiteral("Stai memorizzando su di un 770 modificato manualmente");
-    const bool data = core::values::isDate(valori[1].section(' ', 0, 0));
-    if (!data)
-        messaggio += QStringLiteral(" per la prima volta");
-    messaggio +=
-        data ? QStringLiteral(" in data ") + valori[1] : QStringLiteral(" in data non disponibile");
-    return platform::msgBox(messaggio + QStringLiteral("\r\nVuoi continuare?"),
-                            platform::vbYesNo + platform::vbQuestion +
-                                platform::vbDefaultButton2) == platform::vbYes;
+    return chiediConferma([&](std::array<QString, 2> &valori) {
+        leggiCreazione(archivio, valori, tabella, chiave, modulo);
+    });
+}
+
+bool confermaModifica(const std::optional<QVariantMap> &riga)
+{
+    return chiediConferma([&](std::array<QString, 2> &valori) { creazioneDi(riga, valori); });
 }
 
 } // namespace pages
