@@ -598,6 +598,60 @@ private slots:
         QCOMPARE(cella("770Testa", "DataNasc", Persona).toString(), QStringLiteral("05031970"));
     }
 
+    // A birth date on the front page keeps its column's rule, from 01/01/1900 to the reference
+    // year's last day: a date outside is said at the box once whole, and again on leaving, and
+    // the stored date stays.
+    void aBirthDateKeepsItsYears_data()
+    {
+        QTest::addColumn<QString>("digitata");
+        QTest::addColumn<QString>("archiviata"); // or the rule's words when it is refused
+        const auto fuori = [](const char *ggmmaaaa) {
+            return QStringLiteral("data di nascita \"%1\" fuori dal periodo 01/01/1900 - "
+                                  "31/12/2016")
+                .arg(QLatin1String(ggmmaaaa));
+        };
+        QTest::newRow("01/01/2017") << "01012017" << fuori("01012017");
+        QTest::newRow("31/12/1899") << "31121899" << fuori("31121899");
+        QTest::newRow("01/01/1900 is taken") << "01011900"
+                                             << "01011900";
+        QTest::newRow("31/12/2016 is taken") << "31122016"
+                                             << "31122016";
+    }
+    void aBirthDateKeepsItsYears()
+    {
+        QFETCH(QString, digitata);
+        QFETCH(QString, archiviata);
+        const bool presa = archiviata.size() == 8;
+        const QString mostrata =
+            digitata.left(2) + u'/' + digitata.mid(2, 2) + u'/' + digitata.mid(4);
+        if (presa) {
+            ui().expectMessage(domanda1, platform::vbYes);
+            ui().expectMessage(domanda2, platform::vbYes);
+            ui().expectMessage("Memorizzazione completata!");
+        } else {
+            ui().expectMessage(QStringLiteral("La data inserita (%1) non è valida.\r\n(%2)")
+                                   .arg(mostrata, archiviata));
+        }
+        apriFrontespizio([&](PageEditor *form) {
+            QWidget *nascita = bersaglio(form, pages::frontespizio::DataNascita);
+            clic(nascita);
+            QTest::keyClicks(nascita, digitata);
+            QCOMPARE(testing::utente::detto(),
+                     presa ? QString()
+                           : QStringLiteral("La data inserita (%1) non è valida: %2.")
+                                 .arg(mostrata, archiviata));
+            if (!presa) {
+                clic(bersaglio(form, pages::frontespizio::DataCarica)); // leaving says it
+                QCOMPARE(
+                    form->findChild<pages::DatePicker *>(pages::frontespizio::DataNascita)->data(),
+                    std::optional<QDate>(QDate(1970, 3, 5)));
+            }
+            clic(form->findChild<QPushButton *>(presa ? "SSC_Memorizza" : "SSC_Exit"));
+        });
+        QCOMPARE(cella("770Testa", "DataNasc", Persona).toString(),
+                 presa ? archiviata : QStringLiteral("05031970"));
+    }
+
     // Every editor fits the available screen, its scroll bar whole inside it, and opens
     // centred on it.
     void theEditorFitsTheScreen()
