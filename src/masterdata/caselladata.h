@@ -10,12 +10,11 @@
 
 namespace masterdata {
 
-// The rule of a date box, judged on the whole text a change would give (a key, any paste, a
-// drop, undo): "dd/mm/yyyy", or its eight digits without the slashes, and nothing else. A text
-// on its way to a date (a day, "29/02/201") is kept as typed; a date typed or pasted whole is
-// taken whole when the box's rule of the catalogue takes it, and shown "dd/mm/yyyy"; a day
-// above 31, a month above 12, a date that does not exist, a letter or a text too long is
-// refused, and the box stays as it was. Blanks and line breaks are dropped: a date has none.
+// The rule of a date box for Qt, on the text of its fixed shape "__/__/____": a whole date that
+// the box's rule of the catalogue takes, or no digit at all, is Acceptable; anything else (a gap
+// left, a day that does not exist, a date the rule refuses) is Intermediate and stays as the
+// user typed it, to be said when it is whole and when the box is left. No change is refused here:
+// the shape takes only digits.
 class ValidatoreData : public QValidator
 {
 public:
@@ -23,31 +22,67 @@ public:
 
     State validate(QString &input, int &pos) const override;
 
-    // The date that `text` spells whole, if the rule takes it.
-    std::optional<QDate> data(const QString &text) const;
-    // The text of the last change refused, as the change would have given it.
-    QString rifiutato() const { return m_rifiutato; }
+    // The date that `testo` ("dd/mm/yyyy", gaps as "_" or blanks) shows whole, if the rule takes
+    // it.
+    std::optional<QDate> data(const QString &testo) const;
+    // Why the rule refuses `testo` as a date; empty when it takes it or `testo` holds no digit.
+    QString motivo(const QString &testo) const;
 
 private:
     declaration::regole::Regola m_regola;
-    mutable QString m_rifiutato;
 };
 
-// A date box "dd/mm/yyyy" that always holds a date of the user's: typed or pasted whole, it is
-// taken whole; a change that gives no possible date is refused with a word and leaves the box
-// as it was. While the user is still typing, the box may hold a part of a date: data() then
-// holds none, and whoever reads the box says so (verifica). As a date picker, it opens its
-// calendar from the button at its end, Alt+Down or F4.
-class CasellaData : public QLineEdit
+// The date that a text put in at once spells, day first ("15/12/2016", "1/3/2016", "15.12.2016",
+// "15122016"; blanks and line breaks are no part of it), as a date box shows it: "dd/mm/yyyy".
+std::optional<QString> dataIncollata(const QString &text);
+
+// A date box of the fixed shape "__/__/____": the slashes stay where they are and digits are
+// typed over the gaps, Backspace and Delete leave a gap that the next digit fills, and the cursor
+// stays where the user put it; nothing is padded or rewritten while the box is typed in. A date
+// put in at once (a paste, a drop) replaces the whole text when it is a date the rule takes. A
+// refused key or paste, and a whole date the rule refuses, are said at the box without taking
+// the focus from it, so that the keys after it go on into the box.
+class CampoData : public QLineEdit
 {
     Q_OBJECT
 public:
     // `regola`: the box's rule of the catalogue, a date's.
+    CampoData(const declaration::regole::Regola &regola, QWidget *parent);
+
+    // The date shown, when the box shows one whole that its rule takes.
+    std::optional<QDate> data() const;
+    // Shows `date` ("dd/mm/yyyy"); none: the empty shape.
+    void setData(const std::optional<QDate> &date);
+    // True when no digit is typed.
+    bool vuota() const;
+    // The text as shown, its gaps included ("1_/12/2016").
+    QString testo() const { return displayText(); }
+    // Why the text shown is no date the rule takes; empty when it is one, or the box is empty.
+    QString motivo() const;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    void inserisci(const QString &text);
+    void digitato();
+    void tastoRifiutato();
+
+    ValidatoreData *m_validatore = nullptr;
+    QString m_tasto; // the character of the key being typed
+};
+
+// The date box of the telematic screen: a date box that opens its calendar from the button at its
+// end, Alt+Down or F4, and says on leaving when it holds no date it could file.
+class CasellaData : public CampoData
+{
+    Q_OBJECT
+public:
     CasellaData(const declaration::regole::Regola &regola, QWidget *parent);
 
-    // The date shown, when the box shows one whole.
-    std::optional<QDate> data() const;
-    void setData(const QDate &date);
     // The date shown or, when the box holds a part of one, the message that says so; the box
     // then takes the focus with its text selected, and no date is given.
     std::optional<QDate> verifica();
@@ -56,12 +91,15 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    ValidatoreData *m_validatore = nullptr;
+    void focusOutEvent(QFocusEvent *event) override;
 };
 
-// The message of a date that is not one: "La data inserita (…) non è valida.".
-void avvisaDataNonValida(const QString &testo);
+// The message of a date that is not one: "La data inserita (…) non è valida.", and on a second
+// line the rule's `motivo` in brackets when there is one.
+void avvisaDataNonValida(const QString &testo, const QString &motivo = {});
+
+// Says `testo` at `box` without taking the focus from it: a sound and a tool tip under the box,
+// which the next key takes away.
+void avvisaAllaCasella(QWidget *box, const QString &testo);
 
 } // namespace masterdata

@@ -1,13 +1,12 @@
 #include "masterdata/validatorecasella.h"
 
+#include "masterdata/caselladata.h"
 #include "masterdata/maiuscole.h"
-#include "platform/ui.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QToolTip>
 
 namespace masterdata {
 
@@ -118,9 +117,7 @@ void regolaDelCatalogo(QLineEdit *box, const QString &tabella, const QString &co
 
 void avvisaRifiuto(QLineEdit *box, const QString &motivo)
 {
-    platform::beep();
-    QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())),
-                       QStringLiteral("\"%1\": %2.").arg(nomeCasella(box), motivo), box);
+    avvisaAllaCasella(box, QStringLiteral("\"%1\": %2.").arg(nomeCasella(box), motivo));
 }
 
 QString rifiutoDelTesto(const QLineEdit *box)

@@ -72,8 +72,10 @@ private slots:
         QTest::newRow("amount of 16 digits") << st << "ST002002" << "9.999.999.999.999.990,00" << "9.999.999.999.999.990,00" << 0;
         QTest::newRow("amount pasted into the middle") << st << "ST002002" << "999.999.9912,3459.999.990,00" << "999.999.9912,3459.999.990,00" << 0;
         QTest::newRow("amount with two commas") << st << "ST002008" << "5,00,5" << "5,00,5" << 0;
-        QTest::newRow("amount typed with thousands") << st << "ST002008" << "1,234,56" << "1,234,56" << 2;
-        QTest::newRow("amount thousands on the way") << st << "ST002008" << "1,234" << "1,234" << 1;
+        QTest::newRow("amount with a comma between thousands") << st << "ST002008" << "1,234,56" << "1,234,56" << 0;
+        QTest::newRow("amount three decimals after a comma") << st << "ST002008" << "1,234" << "1,234" << 0;
+        QTest::newRow("amount, a point out of place on the way") << st << "ST002008" << "1234.0567,5" << "1234.0567,5" << 1;
+        QTest::newRow("amount, a decimal point on the way") << sy << "SY012002" << "12.5" << "12.5" << 1;
         QTest::newRow("amount three decimals") << st << "ST002008" << "0,001" << "0,001" << 0;
         QTest::newRow("amount negative typed") << sx << "SX001001" << "-5" << "-5" << 0;
         QTest::newRow("amount negative computed") << sx << "SX004007" << "-5" << "-5" << 2;

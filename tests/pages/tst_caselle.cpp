@@ -84,38 +84,40 @@ private slots:
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("left");
-        QTest::addColumn<QStringList>("messages"); // a part of each, as the keys are refused
-        QTest::newRow("a point becomes a comma") << "12.5"
-                                                 << "12,5"
-                                                 << "12,50" << QStringList();
-        QTest::newRow("digits are grouped on leaving") << "1234567"
-                                                       << "1234567"
-                                                       << "1.234.567,00" << QStringList();
-        QTest::newRow("letters and blanks are refused") << "a1 2b"
-                                                        << "12"
-                                                        << "12,00" << QStringList();
-        QTest::newRow("a sign is refused with a word")
-            << "-1+2"
-            << "12"
-            << "12,00" << QStringList{"importo negativo \"-\"", "\"1+\" non è un importo"};
-        QTest::newRow("nothing typed shows zero") << ""
-                                                  << ""
-                                                  << "0,00" << QStringList();
-        // "1.236" typed: thousands on their way, or a third decimal; neither is guessed.
-        QTest::newRow("left half typed, kept as typed") << "1,236"
-                                                        << "1,236"
-                                                        << "1,236" << QStringList();
-        QTest::newRow("a third decimal after a zero is refused with a word")
-            << "0,001"
-            << "0,00"
-            << "0,00" << QStringList{"con più di due decimali"};
-        QTest::newRow("a second comma is refused with a word")
-            << "1,2,3"
-            << "1,23"
-            << "1,23" << QStringList{"\"1,2,\" non è un importo"};
-        QTest::newRow("thousands typed with the point key") << "1.234.56"
-                                                            << "1,234,56"
-                                                            << "1.234,56" << QStringList();
+        QTest::addColumn<QString>("detto"); // the end of what the last key refused says at the box
+        const QString nonPreso = QStringLiteral(". Il carattere \"%1\" non è stato preso.");
+        // clang-format off
+        QTest::newRow("a last point before one or two digits is the decimal one") << "12.5" << "12.5" << "12,50" << "";
+        QTest::newRow("a point before three digits groups thousands") << "1.234" << "1.234" << "1.234,00" << "";
+        QTest::newRow("thousands and decimals typed with the point key") << "1.234.56" << "1.234.56" << "1.234,56" << "";
+        QTest::newRow("points out of place are laid out anew") << "1234.0567,5" << "1234.0567,5" << "12.340.567,50" << "";
+        QTest::newRow("digits are grouped on leaving") << "1234567" << "1234567" << "1.234.567,00" << "";
+        QTest::newRow("letters and blanks are refused with a word") << "a1 2b" << "12" << "12,00" << nonPreso.arg("b");
+        QTest::newRow("a sign is refused with a word, the digit after it taken") << "-1+2" << "12" << "12,00" << "\"1+\" non è un importo (cifre, punti delle migliaia, una virgola)" + nonPreso.arg("+");
+        QTest::newRow("nothing typed shows zero") << "" << "" << "0,00" << "";
+        QTest::newRow("a third decimal is refused with a word") << "1,236" << "1,23" << "1,23" << "importo \"1,236\" con più di due decimali" + nonPreso.arg("6");
+        QTest::newRow("a third decimal after a zero is refused with a word") << "0,001" << "0,00" << "0,00" << "importo \"0,001\" con più di due decimali" + nonPreso.arg("1");
+        QTest::newRow("a second comma is refused with a word") << "1,2,3" << "1,23" << "1,23" << "importo \"1,2,\" con più di una virgola" + nonPreso.arg(",");
+        // clang-format on
+    }
+    void amountBox()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, typed);
+        QFETCH(QString, left);
+        QFETCH(QString, detto);
+        enter(m_amount);
+        QVERIFY(m_amount->hasFocus());
+        const int beeps = m_ui->beeps;
+        QTest::keyClicks(m_amount, keys);
+        QCOMPARE(m_amount->text(), typed);
+        // Said at the box, which keeps the focus: no message box takes the keys after it.
+        QVERIFY2(detto.isEmpty() || testing::utente::detto().endsWith(detto),
+                 qPrintable(testing::utente::detto()));
+        QVERIFY(m_amount->hasFocus());
+        QCOMPARE(m_ui->beeps > beeps, !detto.isEmpty());
+        leave();
+        QCOMPARE(m_amount->text(), left);
     }
 
     // An amount box takes every amount the supply files, typed or pasted, and no digit beyond
@@ -124,9 +126,9 @@ private slots:
     void amountBoxTakesWhatTheSupplyFiles()
     {
         enter(m_amount);
-        m_ui->expectMessage("La cifra non è stata presa.");
         QTest::keyClicks(m_amount, "1234567890123456");
         QCOMPARE(m_amount->text(), QStringLiteral("123456789012345"));
+        QVERIFY(testing::utente::detto().endsWith("La cifra non è stata presa."));
         leave();
         QCOMPARE(m_amount->text(), QStringLiteral("123.456.789.012.345,00"));
         QVERIFY2(QFontMetrics(m_amount->font()).horizontalAdvance(m_amount->text()) <=
@@ -135,30 +137,14 @@ private slots:
         enter(m_amount);
         const QString prima = m_amount->text();
         QApplication::clipboard()->setText("1.234.567.890.123.456");
-        m_ui->expectMessage("Nulla è stato incollato.");
         QTest::keyClick(m_amount, Qt::Key_Insert, Qt::ShiftModifier);
         QCOMPARE(m_amount->text(), prima);
+        QVERIFY(testing::utente::detto().endsWith("Nulla è stato incollato."));
         QApplication::clipboard()->setText("9.999.999.999.999,99");
         QTest::keyClick(m_amount, Qt::Key_Insert, Qt::ShiftModifier);
         leave();
         QCOMPARE(m_amount->text(), QStringLiteral("9.999.999.999.999,99"));
     }
-    void amountBox()
-    {
-        QFETCH(QString, keys);
-        QFETCH(QString, typed);
-        QFETCH(QString, left);
-        QFETCH(QStringList, messages);
-        for (const QString &message : messages)
-            m_ui->expectMessage(message);
-        enter(m_amount);
-        QVERIFY(m_amount->hasFocus());
-        QTest::keyClicks(m_amount, keys);
-        QCOMPARE(m_amount->text(), typed);
-        leave();
-        QCOMPARE(m_amount->text(), left);
-    }
-
     // Ctrl+V and undo work as in every line edit, through the amount's rule: a paste that would
     // leave no amount changes nothing, one in the middle is judged with the text around it.
     void amountBoxPastesAreJudgedWhole()

@@ -18,6 +18,7 @@
 #include "support/archivioprova.h"
 #include "support/scripted_ui.h"
 #include "support/testregistry.h"
+#include "support/utente.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -77,6 +78,28 @@ void digita(PageEditor *form, const QString &name, const QString &from, const QS
     }
     QCOMPARE(QApplication::focusWidget(), target);
     QTest::keyClicks(target, keys);
+}
+
+// Drives a box as a clerk does, gesture by gesture (blank between them): Home, End, Left,
+// Right, S+Left, S+Right, S+End (with Shift), BS, Del; anything else is typed at the cursor.
+void gesti(QWidget *box, const QString &sequenza)
+{
+    static const QHash<QString, std::pair<Qt::Key, Qt::KeyboardModifiers>> tasti{
+        {"Home", {Qt::Key_Home, {}}},
+        {"End", {Qt::Key_End, {}}},
+        {"Left", {Qt::Key_Left, {}}},
+        {"Right", {Qt::Key_Right, {}}},
+        {"S+Left", {Qt::Key_Left, Qt::ShiftModifier}},
+        {"S+Right", {Qt::Key_Right, Qt::ShiftModifier}},
+        {"S+End", {Qt::Key_End, Qt::ShiftModifier}},
+        {"BS", {Qt::Key_Backspace, {}}},
+        {"Del", {Qt::Key_Delete, {}}}};
+    for (const QString &gesto : sequenza.split(u' ', Qt::SkipEmptyParts)) {
+        if (const auto tasto = tasti.constFind(gesto); tasto != tasti.cend())
+            QTest::keyClick(box, tasto->first, tasto->second);
+        else
+            QTest::keyClicks(box, gesto);
+    }
 }
 
 } // namespace
@@ -151,17 +174,15 @@ private slots:
         QTest::newRow("date 01/01/2016") << dataST3 << ""
                                          << "01/01/2016"
                                          << "ST003014" << QVariant("01012016") << "";
-        // The key that makes no day is refused with a word; the half date left is said again
-        // on leaving.
+        // A date that is no day is said when whole, at the box, and again on leaving.
         QTest::newRow("no date: said, and the loaded one comes back")
             << dataST3 << ""
             << "31022016"
-            << "ST003014" << QVariant("30042016")
-            << "La data inserita (31022016) non è valida.|La data inserita (3102201) non è valida.";
+            << "ST003014" << QVariant("30042016") << "La data inserita (31/02/2016) non è valida.";
         QTest::newRow("half a date: said, and the loaded one comes back")
             << dataST3 << ""
             << "3112"
-            << "ST003014" << QVariant("30042016") << "La data inserita (3112) non è valida.";
+            << "ST003014" << QVariant("30042016") << "La data inserita (31/12/____) non è valida.";
         QTest::newRow("amount after a click into 0,00") << "txtInputErarioST2(6)"
                                                         << ""
                                                         << "1234"
@@ -210,6 +231,64 @@ private slots:
         QCOMPARE(cella("770STerario", column, AlfaSecondoInvio, 1), stored);
     }
 
+    // A date corrected in the middle, over the loaded 16/02/2016: the slashes stay, a digit goes
+    // over the selection or into the gap left, the cursor stays where it was put. Nothing is said
+    // until the date is whole; leaving with a part of one, or a date its rule refuses, says so
+    // and the loaded date comes back.
+    void aDateIsCorrectedInPlace_data()
+    {
+        QTest::addColumn<QString>("gesti");
+        QTest::addColumn<QString>("mostrata");
+        QTest::addColumn<int>("cursore");
+        QTest::addColumn<QString>("detto"); // at the box, before leaving it
+        QTest::addColumn<QString>("archiviata");
+        QTest::addColumn<QString>("avviso"); // on leaving; then nothing is saved
+        // clang-format off
+        QTest::newRow("the day selected, 20 typed") << "Home S+Right S+Right 20" << "20/02/2016" << 3 << "" << "20022016" << "";
+        QTest::newRow("one digit selected and replaced") << "Home Right S+Right 7" << "17/02/2016" << 3 << "" << "17022016" << "";
+        QTest::newRow("Backspace after the day, left so") << "Home Right Right BS" << "1_/02/2016" << 1 << "" << "16022016" << "La data inserita (1_/02/2016) non è valida.";
+        QTest::newRow("Backspace, then the gap filled") << "Home Right Right BS 9" << "19/02/2016" << 3 << "" << "19022016" << "";
+        QTest::newRow("Backspace after the month's 2, left so") << "End Left Left Left Left BS" << "16/0_/2016" << 4 << "" << "16022016" << "La data inserita (16/0_/2016) non è valida.";
+        QTest::newRow("Delete over the day, a digit typed") << "Home Del 2" << "26/02/2016" << 1 << "" << "26022016" << "";
+        QTest::newRow("a selection over a slash typed over") << "Home Right S+Right S+Right 4/0" << "14/02/2016" << 4 << "" << "14022016" << "";
+        QTest::newRow("Backspace over a slash") << "Home Right Right Right BS BS" << "1_/_2/2016" << 1 << "" << "16022016" << "La data inserita (1_/_2/2016) non è valida.";
+        QTest::newRow("a letter said, the next digit taken") << "Home S+Right S+Right x 2" << "2_/02/2016" << 1 << "La data si scrive con le sole cifre (gg/mm/aaaa): il carattere \"x\" non è stato preso." << "16022016" << "La data inserita (2_/02/2016) non è valida.";
+        QTest::newRow("a day February lacks, said when whole") << "Home S+Right S+Right 30" << "30/02/2016" << 3 << "La data inserita (30/02/2016) non è valida: data \"30/02/2016\" inesistente." << "16022016" << "La data inserita (30/02/2016) non è valida.";
+        QTest::newRow("a payment before 2016") << "Home S+End 31122015" << "31/12/2015" << 10 << "La data inserita (31/12/2015) non è valida: data di versamento \"31122015\" anteriore al 01/01/2016." << "16022016" << "La data inserita (31/12/2015) non è valida.\r\n(deve essere >= 01/01/2016)";
+        // clang-format on
+    }
+    void aDateIsCorrectedInPlace()
+    {
+        QFETCH(QString, gesti);
+        QFETCH(QString, mostrata);
+        QFETCH(int, cursore);
+        QFETCH(QString, detto);
+        QFETCH(QString, archiviata);
+        QFETCH(QString, avviso);
+        if (!avviso.isEmpty()) {
+            ui().expectMessage(avviso);
+        } else {
+            ui().expectMessage(domanda1, platform::vbYes);
+            ui().expectMessage(domanda2, platform::vbYes);
+            ui().expectMessage("Memorizzazione completata!");
+        }
+        apriST([&](PageEditor *form) {
+            auto *campo = form->findChild<pages::DatePicker *>("dtpDataST2(14)")->campoData();
+            clic(campo);
+            ::gesti(campo, gesti);
+            QCOMPARE(campo->testo(), mostrata);
+            QCOMPARE(campo->cursorPosition(), cursore);
+            QCOMPARE(testing::utente::detto(), detto);
+            clic(form->findChild<QPushButton *>("SSC_Memorizza"));
+            if (!avviso.isEmpty()) {
+                // The loaded date is back, the box in front again.
+                QCOMPARE(campo->testo(), QStringLiteral("16/02/2016"));
+                QCOMPARE(form->focusWidget(), campo);
+            }
+        });
+        QCOMPARE(cella("770STerario", "ST002014", AlfaSecondoInvio, 1).toString(), archiviata);
+    }
+
     // A cell of blanks loads as an empty box; an empty picker shows an empty box and typing a
     // date into it ticks it.
     void emptyCellsShowEmptyBoxes()
@@ -219,7 +298,7 @@ private slots:
                      QString());
             auto *picker = form->findChild<pages::DatePicker *>("dtpDataST4(14)");
             QVERIFY(!picker->data());
-            QCOMPARE(picker->campoData()->text(), QString());
+            QCOMPARE(picker->campoData()->testo(), QStringLiteral("__/__/____"));
             clic(picker->campoData());
             QTest::keyClicks(picker->campoData(), "15032016");
             QVERIFY(picker->spunta()->isChecked());
@@ -235,8 +314,8 @@ private slots:
         });
     }
 
-    // A date pasted is taken whole, as typed; one that is no day is refused with a word, by
-    // Ctrl+V as by Shift+Insert, and the box keeps its date.
+    // A date pasted is taken whole, as typed; one that is no day is refused with a word at the
+    // box, by Ctrl+V as by Shift+Insert, and the box keeps its date.
     void aPastedDateIsTakenWhole()
     {
         apriST([&](PageEditor *form) {
@@ -248,10 +327,11 @@ private slots:
             QCOMPARE(campo->text(), QStringLiteral("29/02/2016"));
             QCOMPARE(picker->data(), std::optional<QDate>(QDate(2016, 2, 29)));
             campo->selectAll();
-            ui().expectMessage("La data inserita (29/02/2017) non è valida.");
             QApplication::clipboard()->setText(QStringLiteral("29/02/2017"));
             QTest::keyClick(campo, Qt::Key_Insert, Qt::ShiftModifier);
             QCOMPARE(campo->text(), QStringLiteral("29/02/2016"));
+            QCOMPARE(testing::utente::detto(),
+                     QStringLiteral("Nulla è stato incollato: data \"29/02/2017\" inesistente."));
             QCOMPARE(picker->data(), std::optional<QDate>(QDate(2016, 2, 29)));
             ui().expectMessage(domanda1, platform::vbYes);
             ui().expectMessage(domanda2, platform::vbYes);
@@ -516,6 +596,60 @@ private slots:
             clic(form->findChild<QPushButton *>("SSC_Exit"));
         });
         QCOMPARE(cella("770Testa", "DataNasc", Persona).toString(), QStringLiteral("05031970"));
+    }
+
+    // A birth date on the front page keeps its column's rule, from 01/01/1900 to the reference
+    // year's last day: a date outside is said at the box once whole, and again on leaving, and
+    // the stored date stays.
+    void aBirthDateKeepsItsYears_data()
+    {
+        QTest::addColumn<QString>("digitata");
+        QTest::addColumn<QString>("archiviata"); // or the rule's words when it is refused
+        const auto fuori = [](const char *ggmmaaaa) {
+            return QStringLiteral("data di nascita \"%1\" fuori dal periodo 01/01/1900 - "
+                                  "31/12/2016")
+                .arg(QLatin1String(ggmmaaaa));
+        };
+        QTest::newRow("01/01/2017") << "01012017" << fuori("01012017");
+        QTest::newRow("31/12/1899") << "31121899" << fuori("31121899");
+        QTest::newRow("01/01/1900 is taken") << "01011900"
+                                             << "01011900";
+        QTest::newRow("31/12/2016 is taken") << "31122016"
+                                             << "31122016";
+    }
+    void aBirthDateKeepsItsYears()
+    {
+        QFETCH(QString, digitata);
+        QFETCH(QString, archiviata);
+        const bool presa = archiviata.size() == 8;
+        const QString mostrata =
+            digitata.left(2) + u'/' + digitata.mid(2, 2) + u'/' + digitata.mid(4);
+        if (presa) {
+            ui().expectMessage(domanda1, platform::vbYes);
+            ui().expectMessage(domanda2, platform::vbYes);
+            ui().expectMessage("Memorizzazione completata!");
+        } else {
+            ui().expectMessage(QStringLiteral("La data inserita (%1) non è valida.\r\n(%2)")
+                                   .arg(mostrata, archiviata));
+        }
+        apriFrontespizio([&](PageEditor *form) {
+            QWidget *nascita = bersaglio(form, pages::frontespizio::DataNascita);
+            clic(nascita);
+            QTest::keyClicks(nascita, digitata);
+            QCOMPARE(testing::utente::detto(),
+                     presa ? QString()
+                           : QStringLiteral("La data inserita (%1) non è valida: %2.")
+                                 .arg(mostrata, archiviata));
+            if (!presa) {
+                clic(bersaglio(form, pages::frontespizio::DataCarica)); // leaving says it
+                QCOMPARE(
+                    form->findChild<pages::DatePicker *>(pages::frontespizio::DataNascita)->data(),
+                    std::optional<QDate>(QDate(1970, 3, 5)));
+            }
+            clic(form->findChild<QPushButton *>(presa ? "SSC_Memorizza" : "SSC_Exit"));
+        });
+        QCOMPARE(cella("770Testa", "DataNasc", Persona).toString(),
+                 presa ? archiviata : QStringLiteral("05031970"));
     }
 
     // Every editor fits the available screen, its scroll bar whole inside it, and opens

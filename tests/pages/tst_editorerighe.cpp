@@ -19,6 +19,7 @@
 #include "support/descrizionepagina.h"
 #include "support/paginaprova.h"
 #include "support/scripted_ui.h"
+#include "support/utente.h"
 #include "support/testregistry.h"
 
 #include <QApplication>
@@ -729,10 +730,17 @@ private slots:
             QCOMPARE(QApplication::focusWidget(), period);
             entra(form, amount->objectName());
             QTest::keyClicks(amount, "1234.5");
-            QCOMPARE(amount->text(), QStringLiteral("1234,5"));
+            QCOMPARE(amount->text(), QStringLiteral("1234.5")); // read on leaving
             auto *region = form->findChild<pages::InputBox *>("txtInputRegioniST15(13)");
             entra(form, region->objectName());
             QCOMPARE(amount->text(), QStringLiteral("1.234,50"));
+            // A code above the last region is refused with a word at the box.
+            QTest::keyClicks(region, "25");
+            QCOMPARE(region->text(), QStringLiteral("2"));
+            QCOMPARE(testing::utente::detto(),
+                     QStringLiteral("\"rigo ST15 colonna 13\": \"25\" non è un numero da 0 a 21. "
+                                    "Il carattere \"5\" non è stato preso."));
+            QTest::keyClick(region, Qt::Key_Backspace);
             QTest::keyClicks(region, "5");
             QTest::keyClick(region, Qt::Key_Return);
             QApplication::processEvents();
@@ -760,11 +768,13 @@ private slots:
             QCOMPARE(eventi->text(), QStringLiteral("0"));
             auto *scomputo = form->findChild<pages::InputBox *>("txtInputSV3(4)");
             entra(form, scomputo->objectName());
-            // A sign is refused with a word, a letter with a sound.
-            ui().expectMessage(QStringLiteral("\"rigo SV3 colonna 4\": importo negativo \"-\". "
-                                              "Il carattere \"-\" non è stato preso."));
-            QTest::keyClicks(scomputo, "-1234.5x");
-            QCOMPARE(scomputo->text(), QStringLiteral("1234,5"));
+            // A sign is refused with a word at the box, and so is a letter.
+            QTest::keyClicks(scomputo, "-");
+            QCOMPARE(testing::utente::detto(),
+                     QStringLiteral("\"rigo SV3 colonna 4\": importo negativo \"-\". "
+                                    "Il carattere \"-\" non è stato preso."));
+            QTest::keyClicks(scomputo, "1234.5x");
+            QCOMPARE(scomputo->text(), QStringLiteral("1234.5")); // read on leaving
             QTest::keyClick(scomputo, Qt::Key_Return);
             QApplication::processEvents();
             QCOMPARE(scomputo->text(), QStringLiteral("1.234,50"));

@@ -198,7 +198,7 @@ private slots:
             QLineEdit *sx1 = box(form, 1, 6);
             entra(&form, sx1->objectName());
             QTest::keyClicks(sx1, "1234.5");
-            QCOMPARE(sx1->text(), QStringLiteral("1234,5"));
+            QCOMPARE(sx1->text(), QStringLiteral("1234.5")); // read on leaving
             QTest::keyClick(sx1, Qt::Key_Return);
             QCOMPARE(QApplication::focusWidget(), box(form, 4, 2));
             QCOMPARE(sx1->text(), QStringLiteral("1.234,50"));

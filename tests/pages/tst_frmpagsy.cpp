@@ -485,9 +485,11 @@ private slots:
             QCOMPARE(text(form, "txtInputSY18(8)"), QStringLiteral("25"));
             for (const char *nome : {"txtInputSY12(2)", "txtInputSY17(13)"}) {
                 entra(form, nome); // the click selects what the box holds
-                ui().expectMessage(QStringLiteral("con più di due decimali. Il carattere \"7\" "
-                                                  "non è stato preso."));
                 QTest::keyClicks(QApplication::focusWidget(), "1234,567");
+                // Said at the box, which keeps the focus.
+                QVERIFY(testing::utente::detto().endsWith(
+                    QStringLiteral("con più di due decimali. Il carattere \"7\" non è stato "
+                                   "preso.")));
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
                 QCOMPARE(text(form, nome), QStringLiteral("1.234,56"));
             }
@@ -546,13 +548,13 @@ private slots:
             scrivi(form, "txtInputSY1(1)", "bnclcu70a01f205x");
             scrivi(form, "txtInputSY7(1)", "rssmra80a01h501u");
             scrivi(form, "txtInputSY2(1)", " vrdgpp70a01f205y");
-            // A third decimal is refused with a word, never rounded away; what may still be
-            // thousands on their way ("1,005", typed "1.005") is left as typed, not rounded.
+            // A third decimal is refused with a word, never rounded away; a point before three
+            // digits is a thousands point.
             scrivi(form, "txtInputSY3(2)", "1,005");
-            QCOMPARE(text(form, "txtInputSY3(2)"), QStringLiteral("1,005"));
-            scrivi(form, "txtInputSY3(2)", "1,00");
+            QCOMPARE(text(form, "txtInputSY3(2)"), QStringLiteral("1,00"));
+            scrivi(form, "txtInputSY4(2)", "1.005");
+            QCOMPARE(text(form, "txtInputSY4(2)"), QStringLiteral("1.005,00"));
             scrivi(form, "txtInputSY12(3)", "200,45");
-            ui().expectMessage(QStringLiteral("con più di due decimali"));
             scrivi(form, "txtInputSY17(10)", "0,125");
             ui().expectMessage(domanda1, platform::vbYes);
             ui().expectMessage(domanda2, platform::vbYes);
@@ -567,6 +569,7 @@ private slots:
         QCOMPARE(cella("SY002001", AlfaSecondoInvio, 7).toString(),
                  QStringLiteral("VRDGPP70A01F205Y"));
         QCOMPARE(cella("SY003002", AlfaSecondoInvio, 7).toDouble(), 1.0);
+        QCOMPARE(cella("SY004002", AlfaSecondoInvio, 7).toDouble(), 1005.0);
         QCOMPARE(cella("SY012003", AlfaSecondoInvio, 7).toDouble(), 200.45);
         QCOMPARE(cella("SY017010", AlfaSecondoInvio, 7).toDouble(), 0.12);
     }
@@ -578,10 +581,8 @@ private slots:
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message");
-        // The keys refuse what no box could hold; what is left half typed is refused here.
-        QTest::newRow("an amount left half typed") << "txtInputSY2(6)"
-                                                   << "1,005"
-                                                   << "Valore non valido nel rigo SY2 colonna 6: ";
+        // The keys refuse what no box could hold (an amount's third decimal among them); what
+        // is left half typed is refused here.
         QTest::newRow("a fiscal code left short") << "txtInputSY2(1)"
                                                   << "VRDGPP70A01F205"
                                                   << "Valore non valido nel rigo SY2 colonna 1: ";

@@ -117,48 +117,50 @@ private slots:
         QTest::addColumn<QString>("mostrato"); // after leaving the box; the archive holds it
         QTest::addColumn<QString>("colonna");
         QTest::addColumn<QVariant>("archiviato");
-        QTest::addColumn<QString>("messaggio"); // a part of what the refusal says
+        QTest::addColumn<QString>("messaggio"); // a part of what the refusal's message says
+        QTest::addColumn<QString>("detto");     // the end of what is said at the box, typed in on
 
         const QString f = "frontespizio";
         const auto fr = [](int n) { return pages::frontespizio::casella(n); };
         // clang-format off
         // Fiscal codes and codes: blanks are no part of them, capitals as filed.
-        QTest::newRow("17 typed with blanks") << f << fr(17) << "keys" << " rss mra80a01h501u " << "RSSMRA80A01H501U" << "rapLegaCodFisc" << QVariant("RSSMRA80A01H501U") << "";
-        QTest::newRow("17 dropped with blanks") << f << fr(17) << "drop" << " rss mra80a01h501u " << "RSSMRA80A01H501U" << "rapLegaCodFisc" << QVariant("RSSMRA80A01H501U") << "";
-        QTest::newRow("17 pasted too long") << f << fr(17) << "ctrl-v" << "RSSMRA80A01H501UX" << "" << "rapLegaCodFisc" << QVariant(" ") << "Nulla è stato incollato";
-        QTest::newRow("17 typed, undone") << f << fr(17) << "undo" << "RSS" << "" << "rapLegaCodFisc" << QVariant(" ") << "";
-        QTest::newRow("24 typed p d") << f << fr(24) << "keys" << "p d" << "PD" << "rapLegaProvNasc" << QVariant("PD") << "";
-        QTest::newRow("10 typed with blanks") << f << fr(10) << "keys" << " 12a456 " << "12A456" << "CodAttivita" << QVariant("12A456") << "";
-        QTest::newRow("9 by Shift+Insert") << f << fr(9) << "shift-insert" << " vrdgpp70b02f205x " << "VRDGPP70B02F205X" << "CodFiscDichiarante" << QVariant("VRDGPP70B02F205X") << "";
+        QTest::newRow("17 typed with blanks") << f << fr(17) << "keys" << " rss mra80a01h501u " << "RSSMRA80A01H501U" << "rapLegaCodFisc" << QVariant("RSSMRA80A01H501U") << "" << "";
+        QTest::newRow("17 dropped with blanks") << f << fr(17) << "drop" << " rss mra80a01h501u " << "RSSMRA80A01H501U" << "rapLegaCodFisc" << QVariant("RSSMRA80A01H501U") << "" << "";
+        QTest::newRow("17 pasted too long") << f << fr(17) << "ctrl-v" << "RSSMRA80A01H501UX" << "" << "rapLegaCodFisc" << QVariant(" ") << "Nulla è stato incollato" << "";
+        QTest::newRow("17 typed, undone") << f << fr(17) << "undo" << "RSS" << "" << "rapLegaCodFisc" << QVariant(" ") << "" << "";
+        QTest::newRow("24 typed p d") << f << fr(24) << "keys" << "p d" << "PD" << "rapLegaProvNasc" << QVariant("PD") << "" << "";
+        QTest::newRow("10 typed with blanks") << f << fr(10) << "keys" << " 12a456 " << "12A456" << "CodAttivita" << QVariant("12A456") << "" << "";
+        QTest::newRow("9 by Shift+Insert") << f << fr(9) << "shift-insert" << " vrdgpp70b02f205x " << "VRDGPP70B02F205X" << "CodFiscDichiarante" << QVariant("VRDGPP70B02F205X") << "" << "";
         // Whole numbers of a range: no sign, no decimals, no letters.
-        QTest::newRow("18 typed -3") << f << fr(18) << "keys" << "-3" << "3" << "rapLegaCodCarica" << QVariant(3) << "";
-        QTest::newRow("18 pasted 12,5") << f << fr(18) << "menu" << "12,5" << "" << "rapLegaCodCarica" << QVariant(0) << "Nulla è stato incollato";
-        QTest::newRow("18 typed 16") << f << fr(18) << "keys" << "16" << "1" << "rapLegaCodCarica" << QVariant(1) << "";
-        QTest::newRow("25 pasted AB1.E+") << f << fr(25) << "ctrl-v" << "AB1.E+" << "" << "rapLegaStatoEstero" << QVariant(0) << "Nulla è stato incollato";
-        QTest::newRow("25 dropped 999") << f << fr(25) << "drop" << "999" << "999" << "rapLegaStatoEstero" << QVariant(999) << "";
+        QTest::newRow("18 typed -3") << f << fr(18) << "keys" << "-3" << "3" << "rapLegaCodCarica" << QVariant(3) << "" << "";
+        QTest::newRow("18 pasted 12,5") << f << fr(18) << "menu" << "12,5" << "" << "rapLegaCodCarica" << QVariant(0) << "Nulla è stato incollato" << "";
+        QTest::newRow("18 typed 16") << f << fr(18) << "keys" << "16" << "1" << "rapLegaCodCarica" << QVariant(1) << "" << "";
+        QTest::newRow("25 pasted AB1.E+") << f << fr(25) << "ctrl-v" << "AB1.E+" << "" << "rapLegaStatoEstero" << QVariant(0) << "Nulla è stato incollato" << "";
+        QTest::newRow("25 dropped 999") << f << fr(25) << "drop" << "999" << "999" << "rapLegaStatoEstero" << QVariant(999) << "" << "";
         // The case each box files.
-        QTest::newRow("20 in capitals") << f << fr(20) << "keys" << "anna" << "ANNA" << "rapLegaNome" << QVariant("ANNA") << "";
-        QTest::newRow("SY surname in capitals") << "sy" << "txtInputSY16(1)" << "keys" << "lopez" << "LOPEZ" << "SY016001" << QVariant("LOPEZ") << "";
-        QTest::newRow("SY city keeps its blanks") << "sy" << "txtInputSY16(6)" << "menu" << "new york città" << "NEW YORK CITTÀ" << "SY016006" << QVariant("NEW YORK CITTÀ") << "";
+        QTest::newRow("20 in capitals") << f << fr(20) << "keys" << "anna" << "ANNA" << "rapLegaNome" << QVariant("ANNA") << "" << "";
+        QTest::newRow("SY surname in capitals") << "sy" << "txtInputSY16(1)" << "keys" << "lopez" << "LOPEZ" << "SY016001" << QVariant("LOPEZ") << "" << "";
+        QTest::newRow("SY city keeps its blanks") << "sy" << "txtInputSY16(6)" << "menu" << "new york città" << "NEW YORK CITTÀ" << "SY016006" << QVariant("NEW YORK CITTÀ") << "" << "";
+        QTest::newRow("SY causale") << "sy" << "txtInputSY16(9)" << "keys" << "a" << "A" << "SY016009" << QVariant("A") << "" << "";
         // A character the file's code page lacks never gets in; one it has does, in capitals.
-        QTest::newRow("20 pasted with an emoji") << f << fr(20) << "ctrl-v" << "zoë 😀" << "" << "rapLegaNome" << QVariant("") << "";
-        QTest::newRow("20 dropped with a diaeresis") << f << fr(20) << "drop" << "zoë" << "ZOË" << "rapLegaNome" << QVariant("ZOË") << "";
-        QTest::newRow("SY surname pasted in Polish") << "sy" << "txtInputSY16(1)" << "menu" << "łódź" << "" << "SY016001" << QVariant("") << "";
-        QTest::newRow("SY city pasted in Greek") << "sy" << "txtInputSY16(6)" << "ctrl-v" << "αθήνα" << "" << "SY016006" << QVariant("") << "";
-        QTest::newRow("SY causale") << "sy" << "txtInputSY16(9)" << "keys" << "a" << "A" << "SY016009" << QVariant("A") << "";
+        QTest::newRow("20 pasted with an emoji") << f << fr(20) << "ctrl-v" << "zoë 😀" << "" << "rapLegaNome" << QVariant("") << "" << "";
+        QTest::newRow("20 dropped with a diaeresis") << f << fr(20) << "drop" << "zoë" << "ZOË" << "rapLegaNome" << QVariant("ZOË") << "" << "";
+        QTest::newRow("SY surname pasted in Polish") << "sy" << "txtInputSY16(1)" << "menu" << "łódź" << "" << "SY016001" << QVariant("") << "" << "";
+        QTest::newRow("SY city pasted in Greek") << "sy" << "txtInputSY16(6)" << "ctrl-v" << "αθήνα" << "" << "SY016006" << QVariant("") << "" << "";
         // SY section I: amounts and typology codes.
-        QTest::newRow("SY amount typed with letters") << "sy" << "txtInputSY2(2)" << "keys" << "abc1e5" << "15,00" << "SY002002" << QVariant(15.0) << "";
-        QTest::newRow("SY amount pasted 1E5") << "sy" << "txtInputSY3(4)" << "ctrl-v" << "1E5" << "0,00" << "SY003004" << QVariant(0.0) << "";
-        QTest::newRow("SY amount middle-clicked") << "sy" << "txtInputSY2(6)" << "middle" << "1E50,00" << "0,00" << "SY002006" << QVariant(0.0) << "";
-        QTest::newRow("SY typology x then 2") << "sy" << "txtInputSY2(3)" << "keys" << "xq2" << "2" << "SY002003" << QVariant("2") << "";
-        // A sign typed into an amount is refused with a word, and so is a pasted one.
-        QTest::newRow("SV typed -5") << "sv" << "txtInputSV2(2)" << "keys" << "-5" << "5,00" << "SV002002" << QVariant(5.0) << "importo negativo";
-        QTest::newRow("SX pasted -5") << "sx" << "txtInputSX47(2)" << "menu" << "-5" << "0,00" << "SX047002" << QVariant(0.0) << "";
-        QTest::newRow("SX typed -5") << "sx" << "txtInputSX47(2)" << "keys" << "-5" << "5,00" << "SX047002" << QVariant(5.0) << "importo negativo";
+        QTest::newRow("SY amount typed with letters") << "sy" << "txtInputSY2(2)" << "keys" << "abc1e5" << "15,00" << "SY002002" << QVariant(15.0) << "" << "";
+        QTest::newRow("SY amount pasted 1E5") << "sy" << "txtInputSY3(4)" << "ctrl-v" << "1E5" << "0,00" << "SY003004" << QVariant(0.0) << "" << "";
+        QTest::newRow("SY amount middle-clicked") << "sy" << "txtInputSY2(6)" << "middle" << "1E50,00" << "0,00" << "SY002006" << QVariant(0.0) << "" << "";
+        QTest::newRow("SY typology x then 2") << "sy" << "txtInputSY2(3)" << "keys" << "xq2" << "2" << "SY002003" << QVariant("2") << "" << "";
+        // A sign typed into an amount is refused with a word at the box, and the digit typed
+        // after it goes in; a pasted one is refused too.
+        QTest::newRow("SV typed -5") << "sv" << "txtInputSV2(2)" << "keys" << "-5" << "5,00" << "SV002002" << QVariant(5.0) << "" << "importo negativo \"-\". Il carattere \"-\" non è stato preso.";
+        QTest::newRow("SX pasted -5") << "sx" << "txtInputSX47(2)" << "menu" << "-5" << "0,00" << "SX047002" << QVariant(0.0) << "" << "";
+        QTest::newRow("SX typed -5") << "sx" << "txtInputSX47(2)" << "keys" << "-5" << "5,00" << "SX047002" << QVariant(5.0) << "" << "importo negativo \"-\". Il carattere \"-\" non è stato preso.";
         // The limit of the supply, named as the save names the box.
-        QTest::newRow("ST 16 digits pasted") << "erario" << "txtInputErarioST2(2)" << "menu" << "1234567890123456" << "0,00" << "ST002002" << QVariant(0.0) << "\"rigo ST2 colonna 2\": l'importo supera";
-        QTest::newRow("ST 16 digits typed") << "erario" << "txtInputErarioST2(2)" << "keys" << "1234567890123456" << "123.456.789.012.345,00" << "ST002002" << QVariant(123456789012345.0) << "\"rigo ST2 colonna 2\": l'importo supera";
-        QTest::newRow("ST decimals typed") << "erario" << "txtInputErarioST2(2)" << "keys" << "0,001" << "0,00" << "ST002002" << QVariant(0.0) << "più di due decimali";
+        QTest::newRow("ST 16 digits pasted") << "erario" << "txtInputErarioST2(2)" << "menu" << "1234567890123456" << "0,00" << "ST002002" << QVariant(0.0) << "" << "";
+        QTest::newRow("ST 16 digits typed") << "erario" << "txtInputErarioST2(2)" << "keys" << "1234567890123456" << "123.456.789.012.345,00" << "ST002002" << QVariant(123456789012345.0) << "" << "La cifra non è stata presa.";
+        QTest::newRow("ST decimals typed") << "erario" << "txtInputErarioST2(2)" << "keys" << "0,001" << "0,00" << "ST002002" << QVariant(0.0) << "" << "importo \"0,001\" con più di due decimali. Il carattere \"1\" non è stato preso.";
         // clang-format on
     }
     void ogniPorta()
@@ -171,6 +173,7 @@ private slots:
         QFETCH(QString, colonna);
         QFETCH(QVariant, archiviato);
         QFETCH(QString, messaggio);
+        QFETCH(QString, detto);
         if (porta == "middle" && !QApplication::clipboard()->supportsSelection())
             QSKIP("this platform has no selection clipboard");
         const qint32 chiave = editor == "sx" || editor == "sy" ? Ditta : Persona;
@@ -198,6 +201,8 @@ private slots:
             clic(target);
             QTest::keyClick(target, Qt::Key_Delete); // the whole text was selected
             perLaPorta(target, porta, testo);
+            QVERIFY2(detto.isEmpty() || testing::utente::detto().endsWith(detto),
+                     qPrintable(testing::utente::detto()));
             QTest::keyClick(target, Qt::Key_Tab);
             QApplication::processEvents();
             QCOMPARE(target->text(), mostrato);
@@ -223,9 +228,9 @@ private slots:
             QCOMPARE(target->text(), QStringLiteral("5,00"));
             clic(target);
             QTest::keyClick(target, Qt::Key_End);
-            m_ui->expectMessage("\"rigo ST2 colonna 2\"");
             QTest::keyClicks(target, ",");
             QCOMPARE(target->text(), QStringLiteral("5,00"));
+            QVERIFY(testing::utente::detto().startsWith("\"rigo ST2 colonna 2\": importo"));
             QTest::keyClick(target, Qt::Key_Home);
             QApplication::clipboard()->setText("12,345");
             QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);

@@ -219,7 +219,7 @@ private slots:
         QTest::newRow("No to the first question") << int(platform::vbNo) << 0 << "3";
         QTest::newRow("No to the second question")
             << int(platform::vbYes) << int(platform::vbNo) << "3";
-        QTest::newRow("refused by a check") << 0 << 0 << "1.2.3";
+        QTest::newRow("refused by a check") << 0 << 0 << "5";
     }
     void aSaveNotDoneKeepsTheTyping()
     {
@@ -231,18 +231,13 @@ private slots:
             [&](QWidget *form) {
                 attiva(form);
                 digita(form, "txtInputErarioST2(2)", "75");
-                if (answer1 == 0) {
-                    // Points among digits stand while a box is edited; the save refuses them.
-                    clic(casella(form, "txtInputErarioST2(8)"));
-                    QApplication::clipboard()->setText(interest);
-                    QTest::keyClick(casella(form, "txtInputErarioST2(8)"), Qt::Key_V,
-                                    Qt::ControlModifier);
-                } else {
-                    digita(form, "txtInputErarioST2(8)", interest);
-                }
+                // Refused by a check: an interest on a line without its period.
+                digita(form, answer1 == 0 ? "txtInputErarioST3(8)" : "txtInputErarioST2(8)",
+                       interest);
                 tab();
                 if (answer1 == 0) {
-                    m_ui->expectMessage("Importo non valido nel rigo ST2 colonna 8!");
+                    m_ui->expectMessage("Manca il periodo di riferimento nel rigo ST3!");
+                    m_ui->expectMessage("Dati non coerenti!");
                 } else {
                     m_ui->expectMessage(domanda1, answer1);
                     if (answer2)
@@ -255,9 +250,9 @@ private slots:
                 QVERIFY(form->isVisible());
                 QCOMPARE(casella(form, "txtInputErarioST2(2)")->text(), "75,00");
                 if (answer1 == 0) {
-                    // The refused box has the focus, its text selected: typing replaces it.
-                    QVERIFY(inPrimoPiano(form, "txtInputErarioST2(8)"));
-                    QTest::keyClicks(QApplication::focusWidget(), "3");
+                    QCOMPARE(casella(form, "txtInputErarioST3(8)")->text(), "5,00");
+                    digita(form, "txtInputErarioST3(8)", "0");
+                    digita(form, "txtInputErarioST2(8)", "3");
                     tab();
                 }
                 QCOMPARE(casella(form, "txtInputErarioST2(8)")->text(), "3,00");
@@ -305,15 +300,11 @@ private slots:
             << "12.345.678.901,00"
             << "12.345.678.901,00"
             << "ST002002" << QVariant(12345678901.0) << "";
-        QTest::newRow("menu: sixteen digits are refused with a word")
-            << "erario" << versate << "menu"
-            << "1234567890123456"
-            << "0,00"
-            << "ST002002" << QVariant(0.0)
-            << "\"rigo ST2 colonna 2\": l'importo supera quanto la fornitura telematica può "
-               "riportare (al "
-               "più 15 cifre, di cui al più due decimali, in 16 caratteri con la virgola e il "
-               "segno meno). Nulla è stato incollato.";
+        // Refused, said at the box (no message box takes the keys after it).
+        QTest::newRow("menu: sixteen digits are refused") << "erario" << versate << "menu"
+                                                          << "1234567890123456"
+                                                          << "0,00"
+                                                          << "ST002002" << QVariant(0.0) << "";
         QTest::newRow("Shift+Insert: fifteen digits")
             << "erario" << versate << "shift-insert"
             << "999999999999999"
@@ -643,7 +634,7 @@ private slots:
             clic(target);
             QCOMPARE(target->selectedText(), target->text());
             QTest::keyClicks(target, keys);
-            QCOMPARE(target->text(), QString(keys).replace('.', ','));
+            QCOMPARE(target->text(), keys); // a point is read on leaving
             tab();
             memorizza(form);
         }});
@@ -674,8 +665,7 @@ private slots:
         }});
         apri("sy", Ditta);
 
-        m_ui->expectMessage("La data inserita (31022016) non è valida."); // at the key
-        m_ui->expectMessage("La data inserita (3102201) non è valida.");  // on leaving
+        m_ui->expectMessage("La data inserita (31/02/2016) non è valida."); // on leaving
         m_ui->expectMessage(domanda1, platform::vbYes);
         m_ui->expectMessage(domanda2, platform::vbYes);
         m_ui->expectMessage(completata);
@@ -893,22 +883,23 @@ private slots:
             pages::InputBox *caricato = casella(form, "txtInputErarioST2(6)");
             QCOMPARE(caricato->text(), QStringLiteral("12.345.678.901.234,00"));
             QVERIFY(intero(caricato));
-            m_ui->expectMessage("\"rigo ST2 colonna 2\": l'importo supera quanto la fornitura "
-                                "telematica può riportare (al più 15 cifre, di cui al più due "
-                                "decimali, in 16 caratteri con la virgola e il segno meno). La "
-                                "cifra non è stata presa.");
             digita(form, "txtInputErarioST2(2)", "1234567890123456");
             pages::InputBox *target = casella(form, "txtInputErarioST2(2)");
             QCOMPARE(target->text(), QStringLiteral("123456789012345"));
-            QCOMPARE(QApplication::focusWidget(), target); // back in the box after the word
+            QCOMPARE(testing::utente::detto(),
+                     QStringLiteral("\"rigo ST2 colonna 2\": l'importo supera quanto la fornitura "
+                                    "telematica può riportare (al più 15 cifre, di cui al più due "
+                                    "decimali, in 16 caratteri con la virgola e il segno meno). "
+                                    "La cifra non è stata presa."));
+            QCOMPARE(QApplication::focusWidget(), target); // the word leaves the focus there
             tab();
             QCOMPARE(target->text(), QStringLiteral("123.456.789.012.345,00"));
             QVERIFY2(intero(target), qPrintable(target->text()));
             // Fourteen whole digits take one decimal, not two.
-            m_ui->expectMessage("La cifra non è stata presa.");
             digita(form, "txtInputErarioST2(7)", "98765432109876,55");
             QCOMPARE(casella(form, "txtInputErarioST2(7)")->text(),
                      QStringLiteral("98765432109876,5"));
+            QVERIFY(testing::utente::detto().endsWith("La cifra non è stata presa."));
             tab();
             QCOMPARE(casella(form, "txtInputErarioST2(7)")->text(),
                      QStringLiteral("98.765.432.109.876,50"));
@@ -945,31 +936,30 @@ private slots:
         }
     }
 
-    // SY's amounts take no sign as they are typed, as on the other pages; a save names every
-    // box it refuses at once, and takes the user to the first.
+    // SY's amounts take no sign as they are typed, as on the other pages: said at the box, and
+    // the digit typed after it goes in; a save names every box it refuses at once, and takes
+    // the user to the first.
     void syRefusesASignAndNamesEveryWrongBox()
     {
         m_ui->expectModalShown(Passi{[&](QWidget *form) {
             attiva(form);
-            m_ui->expectMessage(QStringLiteral("importo negativo \"-\". Il carattere \"-\" non è "
-                                               "stato preso."));
             digita(form, "txtInputSY2(2)", "-5");
+            QVERIFY(testing::utente::detto().endsWith(
+                QStringLiteral("importo negativo \"-\". Il carattere \"-\" non è stato preso.")));
             tab();
             QCOMPARE(casella(form, "txtInputSY2(2)")->text(), QStringLiteral("5,00"));
             // Left half typed: the save names each box with its rule.
-            const QStringList nomi{"txtInputSY2(4)", "txtInputSY3(2)", "txtInputSY4(2)",
-                                   "txtInputSY5(2)"};
+            const QStringList nomi{"txtInputSY1(1)", "txtInputSY2(1)", "txtInputSY7(1)"};
             for (const QString &nome : nomi) {
-                digita(form, nome, "1,005");
+                digita(form, nome, "VRDGPP70A01F205");
                 tab();
             }
-            m_ui->expectMessage("Valore non valido nel rigo SY2 colonna 4: ");
+            m_ui->expectMessage("Valore non valido nel rigo SY1 colonna 1: ");
             memorizza(form);
             const QString detto = m_ui->messages.last().text;
-            for (const char *casella :
-                 {"SY2 colonna 4", "SY3 colonna 2", "SY4 colonna 2", "SY5 colonna 2"})
+            for (const char *casella : {"SY1 colonna 1", "SY2 colonna 1", "SY7 colonna 1"})
                 QVERIFY2(detto.contains(QLatin1String(casella)), qPrintable(detto));
-            QVERIFY(inPrimoPiano(form, "txtInputSY2(4)"));
+            QVERIFY(inPrimoPiano(form, "txtInputSY1(1)"));
             m_ui->expectMessage(uscita, platform::vbNo);
             QVERIFY(chiudiFinestra(form));
         }});

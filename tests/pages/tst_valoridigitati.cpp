@@ -98,10 +98,10 @@ private slots:
         QVERIFY2(consumed, qPrintable(pending));
     }
 
-    // An amount box of every module editor, typed: the point key gives a comma (SY too), and a
-    // point is read only between groups of three digits, as the box shows an amount. What typing
-    // cannot give (letters, a sign, a second comma) never gets in: the catalogue's tests and the
-    // editors' doors test it.
+    // An amount box of every module editor, typed: a point stays a point while typed and is read
+    // on leaving as the user means it, before three digits a thousands point, else, the last one
+    // with no comma, the decimal one. What typing cannot give (letters, a sign, a second comma)
+    // never gets in: the catalogue's tests and the editors' doors test it.
     void amounts_data()
     {
         QTest::addColumn<QString>("editore");
@@ -118,19 +118,17 @@ private slots:
         salvato("SY comma", "sy", "txtInputSY12(2)", "1234,56", "SY012002", 1234.56);
         salvato("SY whole", "sy", "txtInputSY12(2)", "1234", "SY012002", 1234);
         salvato("SY emptied", "sy", "txtInputSY12(2)", "", "SY012002", 0);
-        salvato("SY point typed as comma", "sy", "txtInputSY12(2)", "12.5", "SY012002", 12.5);
-        salvato("SY point typed as comma, thousands", "sy", "txtInputSY12(2)", "1500.75",
+        salvato("SY thousands point", "sy", "txtInputSY12(2)", "1.234", "SY012002", 1234);
+        salvato("SY decimal point", "sy", "txtInputSY12(2)", "12.5", "SY012002", 12.5);
+        salvato("SY decimal point after four digits", "sy", "txtInputSY12(2)", "1500.75",
                 "SY012002", 1500.75);
         salvato("SY second page", "sy", "txtInputSY16(10)", "1500.75", "SY016010", 1500.75);
-        salvato("SX point typed as comma", "sx", "txtInputSX47(1)", "1234.5", "SX047001", 1234.5);
+        salvato("SX decimal point", "sx", "txtInputSX47(1)", "1234.5", "SX047001", 1234.5);
         salvato("SX grouped needs no point", "sx", "txtInputSX47(1)", "1234,56", "SX047001",
                 1234.56);
-        salvato("ST point typed as comma", "erario", "txtInputErarioST2(2)", "12.5", "ST002002",
-                12.5);
-        salvato("SV point typed as comma", "sv", "txtInputSV2(2)", "12.5", "SV002002", 12.5);
-        // Typed as the box shows it, the point key giving a comma: "1,234,56".
-        salvato("ST grouped, its point a comma", "erario", "txtInputErarioST2(2)", "1.234,56",
-                "ST002002", 1234.56);
+        salvato("ST decimal point", "erario", "txtInputErarioST2(2)", "12.5", "ST002002", 12.5);
+        salvato("SV decimal point", "sv", "txtInputSV2(2)", "12.5", "SV002002", 12.5);
+        salvato("ST grouped", "erario", "txtInputErarioST2(2)", "1.234,56", "ST002002", 1234.56);
         salvato("ST Regioni grouped", "regioni", "txtInputRegioniST14(8)", "1.234,56", "ST014008",
                 1234.56);
         salvato("SV grouped", "sv", "txtInputSV2(2)", "1.234,56", "SV002002", 1234.56);

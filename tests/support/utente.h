@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QWidget>
 
 // A clerk's hands on a screen: each helper reaches the program through the mouse and the
@@ -162,6 +163,13 @@ inline void incolla(QLineEdit *box, const QString &testo, Incollo gesto)
     }
     }
     QTest::keyClick(box, Qt::Key_Tab);
+}
+
+// What the program says at a box without taking the focus (a refused key, a date that is no
+// date), as long as it shows.
+inline QString detto()
+{
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
 }
 
 } // namespace testing::utente

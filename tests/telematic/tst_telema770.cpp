@@ -259,7 +259,7 @@ private slots:
         QTest::addColumn<int>("gesto"); // -1 typed, else how it is put in at once
         QTest::addColumn<QString>("testo");
         QTest::addColumn<QString>("mostrata");
-        QTest::addColumn<QString>("rifiuto"); // what the refusal quotes; empty: none
+        QTest::addColumn<QString>("rifiuto"); // what a refused paste says; empty: none
         const int digitata = -1;
         QTest::newRow("typed 29/02/2016") << digitata << "29/02/2016"
                                           << "29/02/2016"
@@ -270,16 +270,17 @@ private slots:
         QTest::newRow("typed as eight digits") << digitata << "28022016"
                                                << "28/02/2016"
                                                << "";
+        // A date that is no day, or a part of one, is said at the box and refused by the run.
         QTest::newRow("typed 29/02/2017") << digitata << "29/02/2017"
-                                          << "29/02/201"
-                                          << "29/02/2017";
+                                          << "29/02/2017"
+                                          << "";
         QTest::newRow("typed a letter") << digitata << "1a"
-                                        << "1"
-                                        << "1a";
+                                        << "1_/__/____"
+                                        << "";
         QTest::newRow("Shift+Insert of 29/02/2017")
             << int(testing::utente::Incollo::ShiftInsert) << "29/02/2017"
             << "15/12/2026"
-            << "29/02/2017";
+            << "Nulla è stato incollato: data \"29/02/2017\" inesistente.";
         QTest::newRow("Ctrl+V with a blank and a line break")
             << int(testing::utente::Incollo::CtrlV) << " 29/02/2016\n"
             << "29/02/2016"
@@ -287,7 +288,7 @@ private slots:
         QTest::newRow("Ctrl+V of a text too long")
             << int(testing::utente::Incollo::CtrlV) << "29/02/20160"
             << "15/12/2026"
-            << "29/02/20160";
+            << "Nulla è stato incollato: \"29/02/20160\" non è una data (gg/mm/aaaa).";
         QTest::newRow("the context menu's paste")
             << int(testing::utente::Incollo::Menu) << "1/3/2016"
             << "01/03/2016"
@@ -309,8 +310,6 @@ private slots:
                  QStringLiteral("Data impegno"));
         testing::utente::scrivi(data, "15/12/2026");
         QCOMPARE(data->text(), QStringLiteral("15/12/2026"));
-        if (!rifiuto.isEmpty())
-            m_ui->expectMessage(QStringLiteral("La data inserita (%1) non è valida.").arg(rifiuto));
         const auto incollo = testing::utente::Incollo(gesto);
         if (gesto < 0 || incollo == testing::utente::Incollo::Trascina) {
             if (gesto < 0)
@@ -328,10 +327,13 @@ private slots:
                 QTest::keyClick(data, Qt::Key_V, Qt::ControlModifier);
             else
                 QTest::keyClick(data, Qt::Key_Insert, Qt::ShiftModifier);
+            // A refused paste is said at the box, which keeps the focus.
+            if (!rifiuto.isEmpty())
+                QCOMPARE(testing::utente::detto(), rifiuto);
             QTest::keyClick(data, Qt::Key_Tab);
         }
-        QCOMPARE(data->text(), mostrata);
-        QCOMPARE(m_ui->messages.size(), rifiuto.isEmpty() ? 0 : 1);
+        QCOMPARE(data->testo(), mostrata);
+        QCOMPARE(m_ui->messages.size(), 0);
 
         clicca(rigaDi(Alba), declaration::supply::ColSelezione);
         testing::utente::scrivi(control<QLineEdit>("txtDescrTelematico"), "IMPEGNO");

@@ -474,26 +474,15 @@ bool inizioAmmesso(const Regola &regola, const QString &testo)
         return !testo.isEmpty() && soloCifre(testo) && !testo.startsWith(u'0') &&
                (regola.lunghezza == 0 || testo.size() < regola.lunghezza);
     case Genere::Importo: {
-        // While a box is typed in: a sign alone; points anywhere among the whole digits (a
-        // digit taken out of "1.234.567,00"); thousands typed with the comma key ("1,234" on
-        // the way to "1,234,56"). The save refuses them as they stand.
-        static const QRegularExpression punti(QStringLiteral("^-?[0-9][0-9.]*(,[0-9]{0,2})?$"));
-        static const QRegularExpression migliaia(
-            QStringLiteral("^-?[1-9][0-9]{0,2}(,[0-9]{3})+(,[0-9]{0,2})?$"));
+        // While a box is typed in: a sign alone; points anywhere among the whole digits (a digit
+        // taken out of "1.234.567,00", a decimal point "12.5"), which leaving the box reads and
+        // lays out anew. The save refuses them as they stand.
+        static const QRegularExpression punti(QStringLiteral("^-?[0-9.]+(,[0-9]{0,2})?$"));
         if (regola.negativo && testo == QLatin1String("-"))
             return true;
-        if (testo.contains(QLatin1String("..")) ||
-            !(punti.match(testo).hasMatch() || migliaia.match(testo).hasMatch()))
+        if (testo.contains(QLatin1String("..")) || !punti.match(testo).hasMatch())
             return false;
-        QString semplice = QString(testo).remove(u'.');
-        if (migliaia.match(testo).hasMatch()) {
-            // The last comma, when it follows a group of three, is the decimal one.
-            const qsizetype ultima = semplice.lastIndexOf(u',');
-            const bool decimale = semplice.size() - ultima - 1 < 3;
-            semplice = semplice.left(decimale ? ultima : semplice.size()).remove(u',') +
-                       (decimale ? semplice.mid(ultima) : QString());
-        }
-        return motivoImporto(semplice, regola.negativo).isEmpty();
+        return motivoImporto(QString(testo).remove(u'.'), regola.negativo).isEmpty();
     }
     default:
         return false;
@@ -584,9 +573,12 @@ QString motivoImporto(const QString &testo, bool negativo)
     if (testo.isEmpty())
         return {};
     const bool meno = testo.startsWith(u'-');
+    // One comma, the decimal one: "1,234,5" is no amount a user means.
+    if (testo.count(u',') > 1)
+        return QStringLiteral("importo \"%1\" con più di una virgola")
+            .arg(core::errors::citazione(testo));
     if (meno && !negativo)
         return QStringLiteral("importo negativo \"%1\"").arg(core::errors::citazione(testo));
-    // The editor's own reading, which takes a typed "1.234,56" arriving as "1,234,56".
     const QString t = meno ? testo.mid(1) : testo;
     const std::optional<double> valore =
         t.startsWith(u'+') || t.startsWith(u'-') ? std::nullopt : core::values::amountFromText(t);

@@ -1,5 +1,6 @@
 #include "pages/common/inputbox.h"
 
+#include "core/citazione.h"
 #include "core/values.h"
 #include "declaration/checks/regolecaselle.h"
 #include "declaration/supply/campi.h"
@@ -104,36 +105,14 @@ void selezionaAlClic(QLineEdit *box)
     box->installEventFilter(filtro);
 }
 
-// A date typed as eight digits, with or without its slashes; nothing else is a typed date.
-std::optional<QDate> dataDigitata(const QString &text)
-{
-    static const QRegularExpression forma(QStringLiteral("^(\\d{2})/?(\\d{2})/?(\\d{4})$"));
-    const QRegularExpressionMatch match = forma.match(text.trimmed());
-    if (!match.hasMatch())
-        return std::nullopt;
-    const QDate date(match.captured(3).toInt(), match.captured(2).toInt(),
-                     match.captured(1).toInt());
-    // The earliest date the pickers have always taken: a slip such as "05030197" is no date.
-    static const QDate primaData(1752, 9, 14);
-    return date.isValid() && date >= primaData ? std::optional<QDate>(date) : std::nullopt;
-}
-
-// The date box of a picker, "dd/mm/yyyy"; Enter moves on.
-class CampoData : public QLineEdit
+// The date box of a picker: the date boxes' fixed shape; Enter moves on.
+class DataPagina : public masterdata::CampoData
 {
 public:
-    CampoData(bool invioAvanza, QWidget *parent)
-        : QLineEdit(parent)
+    DataPagina(const declaration::regole::Regola &regola, bool invioAvanza, QWidget *parent)
+        : masterdata::CampoData(regola, parent)
         , m_invioAvanza(invioAvanza)
     {
-        // Every way in (a key, a paste, a drop, undo) is judged on the whole text it leaves, as
-        // the other date boxes are: a date typed or pasted whole is taken whole, and one that is
-        // no day of the calendar is refused with a word.
-        auto *regola =
-            new masterdata::ValidatoreData({.genere = declaration::regole::Genere::Data}, this);
-        setValidator(regola);
-        connect(this, &QLineEdit::inputRejected, this,
-                [regola] { masterdata::avvisaDataNonValida(regola->rifiutato()); });
         selezionaAlClic(this);
     }
 
@@ -144,12 +123,26 @@ protected:
             passaAlSuccessivo(this);
             return;
         }
-        QLineEdit::keyPressEvent(event);
+        masterdata::CampoData::keyPressEvent(event);
     }
 
 private:
     bool m_invioAvanza;
 };
+
+// A picker's rule: its own where the page gives one, else its cell's, else a day of the calendar
+// (a payment's where the picker checks one).
+declaration::regole::Regola regolaData(const PageBox &voce)
+{
+    namespace regole = declaration::regole;
+    if (voce.regola.genere == regole::Genere::Data)
+        return voce.regola;
+    if (const regole::Regola r = regole::regolaCella(voce.column); r.genere == regole::Genere::Data)
+        return r;
+    return {.genere = regole::Genere::Data,
+            .data = voce.checkPaymentDate ? regole::RegolaData::Versamento
+                                          : regole::RegolaData::Nessuna};
+}
 
 } // namespace
 
@@ -271,9 +264,11 @@ void InputBox::keyPressEvent(QKeyEvent *event)
         event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if (!scorciatoia && !isReadOnly() && typed.size() == 1 && typed.at(0).isPrint() &&
         m_regola.genere != declaration::regole::Genere::Libero) {
-        // The point key gives an amount's decimal comma.
-        const bool importo = m_regola.genere == declaration::regole::Genere::Importo;
-        digita(importo && typed == u"." ? QStringLiteral(",") : typed);
+        // The point key gives the decimal comma of a number; in an amount box it stays a point,
+        // which leaving the box reads as the user meant it (thousands, or the decimal one).
+        const bool virgola = m_voce.keyRules && m_voce.kind != BoxKind::Amount && typed == u"." &&
+                             m_regola.genere == declaration::regole::Genere::Importo;
+        digita(virgola ? QStringLiteral(",") : typed);
         return;
     }
     QLineEdit::keyPressEvent(event);
@@ -302,9 +297,13 @@ void InputBox::inserisci(const QString &text)
     insert(pulito);
 }
 
-void InputBox::rifiutaDigitato(const QString &, const QString &)
+void InputBox::rifiutaDigitato(const QString &typed, const QString &motivo)
 {
-    platform::beep();
+    // Said at the box, which keeps the focus: the keys typed after it go on into the box.
+    masterdata::avvisaAllaCasella(this,
+                                  QStringLiteral("\"%1\": %2. Il carattere \"%3\" non è "
+                                                 "stato preso.")
+                                      .arg(nomeMessaggi(), motivo, core::errors::citazione(typed)));
 }
 
 void InputBox::rifiutaIncollato(const QString &text, const QString &)
@@ -429,18 +428,10 @@ bool AmountBox::oltreLimite(const QString &testo) const
 
 void AmountBox::avvisaLimite(const QString &resto)
 {
-    platform::msgBox(QStringLiteral("\"%1\": l'importo supera quanto la fornitura telematica può "
-                                    "riportare (%2). %3")
-                         .arg(nomeMessaggi(), declaration::supply::limiteImporto(), resto),
-                     platform::vbExclamation);
-    setFocus(Qt::OtherFocusReason);
-}
-
-void AmountBox::inserisci(const QString &text)
-{
-    static const QRegularExpression puntoDecimale(QStringLiteral("^\\s*[0-9]*\\.[0-9]{0,2}\\s*$"));
-    NumberBox::inserisci(puntoDecimale.match(text).hasMatch() ? QString(text).replace(u'.', u',')
-                                                              : text);
+    masterdata::avvisaAllaCasella(
+        this, QStringLiteral("\"%1\": l'importo supera quanto la fornitura telematica può "
+                             "riportare (%2). %3")
+                  .arg(nomeMessaggi(), declaration::supply::limiteImporto(), resto));
 }
 
 void AmountBox::rifiutaDigitato(const QString &typed, const QString &motivo)
@@ -449,16 +440,7 @@ void AmountBox::rifiutaDigitato(const QString &typed, const QString &motivo)
         avvisaLimite(QStringLiteral("La cifra non è stata presa."));
         return;
     }
-    // A letter is refused with a sound, as every number box refuses it; a sign or a digit the
-    // amount cannot take would otherwise vanish unexplained.
-    if (!typed.at(0).isDigit() && typed != u"-" && typed != u"+" && typed != u",") {
-        NumberBox::rifiutaDigitato(typed, motivo);
-        return;
-    }
-    platform::msgBox(QStringLiteral("\"%1\": %2. Il carattere \"%3\" non è stato preso.")
-                         .arg(nomeMessaggi(), motivo, typed),
-                     platform::vbExclamation);
-    setFocus(Qt::OtherFocusReason);
+    NumberBox::rifiutaDigitato(typed, motivo);
 }
 
 void AmountBox::rifiutaIncollato(const QString &text, const QString &motivo)
@@ -505,14 +487,52 @@ void AmountBox::adattaCarattere()
     m_adattando = false;
 }
 
+namespace {
+
+// The amount a text left in an amount box means: as it stands when the rule takes it; else its
+// points read as a user types them, a point before three digits grouping thousands and a last
+// point before one or two digits, with no comma, being the decimal one ("1500.75"); points left
+// out of place by a correction ("1.23.567") only group the whole digits. Nothing when none of
+// these is an amount the rule takes.
+std::optional<QString> importoLasciato(const declaration::regole::Regola &regola,
+                                       const QString &text)
+{
+    const QString t = text.trimmed();
+    const auto prende = [&regola](const QString &testo) {
+        return declaration::regole::motivo(regola, testo).isEmpty();
+    };
+    if (t.isEmpty() || prende(t))
+        return t;
+    static const QRegularExpression decimale(QStringLiteral("\\.([0-9]{1,2})$"));
+    if (!t.contains(u',')) {
+        if (const QRegularExpressionMatch m = decimale.match(t); m.hasMatch()) {
+            const QString letto = t.left(m.capturedStart()).remove(u'.') + u',' + m.captured(1);
+            if (prende(letto))
+                return letto;
+        }
+    }
+    if (const QString senzaPunti = QString(t).remove(u'.'); prende(senzaPunti))
+        return senzaPunti;
+    return std::nullopt;
+}
+
+} // namespace
+
 void AmountBox::controlloUscita()
 {
-    // Boxes without the focus rules keep what was typed until the next load. An amount left
-    // half typed ("1,005" on its way to "1,005,00") is kept as it stands, not rounded into
-    // another: the save names it with its rule.
+    // Boxes without the focus rules keep what was typed until the next load.
+    if (!voce().focusRules)
+        return;
+    // Shown as "###,##0.00", its thousands points laid out anew.
+    if (const std::optional<QString> importo = importoLasciato(regola(), text())) {
+        setText(testoImporto(*importo));
+        return;
+    }
+    // Kept as it stands, not rounded into another amount; said now, and the save names it.
     const QString t = text().trimmed();
-    if (voce().focusRules && (t.isEmpty() || declaration::regole::motivo(regola(), t).isEmpty()))
-        setText(testoImporto(text()));
+    masterdata::avvisaAllaCasella(
+        this, QStringLiteral("\"%1\": %2.")
+                  .arg(nomeMessaggi(), declaration::regole::motivo(regola(), t)));
 }
 
 void CrossBox::inserisci(const QString &text)
@@ -629,7 +649,7 @@ DatePicker::DatePicker(const PageBox &voce, QWidget *parent)
     m_spunta->setFixedWidth(qMin(18, m_spunta->sizeHint().width()));
     // Tab and Enter go to the date, where typing sets or empties it; the tick is for the mouse.
     m_spunta->setFocusPolicy(Qt::ClickFocus);
-    m_data = new CampoData(voce.keyRules, this);
+    m_data = new DataPagina(regolaData(voce), voce.keyRules, this);
     m_data->setObjectName(QStringLiteral("data"));
     m_data->setFrame(false); // the printed field is the frame; the date needs every pixel
     layout->addWidget(m_spunta);
@@ -657,35 +677,33 @@ std::optional<QDate> DatePicker::data() const
 void DatePicker::setData(const std::optional<QDate> &date)
 {
     m_impostando = true;
-    if (date && date->isValid()) {
+    const bool data = date && date->isValid();
+    if (data)
         m_valore = *date;
-        m_data->setText(core::values::shortDate(*date));
-        m_spunta->setChecked(true);
-    } else {
-        m_spunta->setChecked(false);
-        m_data->clear(); // no date shows an empty box
-    }
+    m_data->setData(date); // no date shows the empty shape
+    m_spunta->setChecked(data);
     m_impostando = false;
 }
 
-void DatePicker::testoDigitato(const QString &text)
+void DatePicker::testoDigitato()
 {
-    // A whole date typed is the picker's date at once, and ticks it.
-    const std::optional<QDate> date = dataDigitata(text);
+    // A whole date that the rule takes is the picker's date at once, and ticks it; the text
+    // stays as typed, the cursor where it is.
+    const std::optional<QDate> date = m_data->data();
     if (!date)
         return;
-    const int cursore = m_data->cursorPosition();
-    setData(date);
-    m_data->setCursorPosition(qMax(cursore, int(m_data->text().size())));
+    m_impostando = true;
+    m_valore = *date;
+    m_spunta->setChecked(true);
+    m_impostando = false;
 }
 
 void DatePicker::spuntaCambiata(bool on)
 {
     if (m_impostando)
         return;
-    // Ticked by hand: the date shown, or today's when the box is empty.
-    setData(on ? dataDigitata(m_data->text()).value_or(QDate::currentDate())
-               : std::optional<QDate>());
+    // Ticked by hand: the date shown, or today's when the box holds none.
+    setData(on ? m_data->data().value_or(QDate::currentDate()) : std::optional<QDate>());
 }
 
 QString DatePicker::valore() const
@@ -708,17 +726,21 @@ void DatePicker::verificaUscita()
     m_inVerifica = true;
     bool rifiutata = false;
     try {
-        const QString text = m_data->text().trimmed();
-        const std::optional<QDate> typed = dataDigitata(text);
-        if (text.isEmpty()) {
+        const QString testo = m_data->testo();
+        if (m_data->vuota()) {
             setData(std::nullopt); // an emptied box holds no date
-        } else if (!typed) {
-            // No date: said, so that the typing is not lost unseen; the last load comes back.
-            masterdata::avvisaDataNonValida(text);
-            setValore(tagControllo(this));
-            rifiutata = true;
-        } else if (m_spunta->isChecked() && m_voce.checkPaymentDate &&
-                   !controllaDataRiferimento(core::values::shortDate(*typed), m_voce.index)) {
+        } else if (const QString perche = m_data->motivo(); perche.isEmpty()) {
+            setData(m_data->data());
+        } else {
+            // Said, so that the typing is not lost unseen, and the last load comes back. A date
+            // of the calendar names the rule that refuses it; a payment date before the year
+            // says so in its own words.
+            const std::optional<QDate> giorno = core::values::dateFromText(testo);
+            const bool detto =
+                giorno && m_voce.checkPaymentDate &&
+                !controllaDataRiferimento(core::values::shortDate(*giorno), m_voce.index);
+            if (!detto)
+                masterdata::avvisaDataNonValida(testo, giorno ? perche : QString());
             setValore(tagControllo(this));
             rifiutata = true;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "declaration/checks/regolecaselle.h"
+#include "masterdata/caselladata.h"
 #include "pages/common/pagedescription.h"
 
 #include <QCheckBox>
@@ -85,7 +86,7 @@ public:
     using InputBox::InputBox;
 };
 
-// A number: its rule judges it; the point key gives an amount's decimal comma.
+// A number: its rule judges it.
 class NumberBox : public InputBox
 {
     Q_OBJECT
@@ -93,16 +94,15 @@ public:
     using InputBox::InputBox;
 };
 
-// A number box that shows its amount as "###,##0.00" on leaving. It takes every amount the
-// supply can file, and no digit beyond (refused with a word); an amount wider than the box is
-// drawn in a smaller type, so that no digit is hidden.
+// A number box that shows its amount as "###,##0.00" on leaving, a point typed read as the user
+// means it (thousands before three digits, else the decimal one). It takes every amount the
+// supply can file, and no digit beyond, one comma and two decimals: a key refused is said at the
+// box. An amount wider than the box is drawn in a smaller type, so that no digit is hidden.
 class AmountBox : public NumberBox
 {
     Q_OBJECT
 public:
     AmountBox(const PageBox &voce, QWidget *parent);
-    // A lone point of a pasted amount ("12.5") is its decimal comma, as the point key gives.
-    void inserisci(const QString &text) override;
 
 protected:
     void controlloUscita() override;
@@ -184,12 +184,11 @@ private:
     PageBox m_voce;
 };
 
-// A date picker that can hold no date: a tick box beside a "dd/MM/yyyy" date box. The date is
-// typed as eight digits, with or without the slashes; a whole date typed ticks the box, an
-// emptied box holds no date. Its value for the dirty check is the date "dd/mm/yyyy", or "0"
-// when it holds none. Leaving it with a text that is no date puts back the value of the last
-// load; with the payment-date check of its description, so does a date before 2016, after the
-// warning.
+// A date picker that can hold no date: a tick box beside a date box of the fixed shape
+// "__/__/____", judged by the date rule of its column (its description's, its cell's). A whole
+// date typed that the rule takes ticks the box; an emptied box holds no date. Its value for the
+// dirty check is the date "dd/mm/yyyy", or "0" when it holds none. Leaving it with a part of a
+// date, or a date the rule refuses, says so and puts back the value of the last load.
 class DatePicker : public QWidget
 {
     Q_OBJECT
@@ -206,17 +205,17 @@ public:
     void verificaUscita();
 
     QCheckBox *spunta() const { return m_spunta; }
-    QLineEdit *campoData() const { return m_data; }
+    masterdata::CampoData *campoData() const { return m_data; }
 
 private:
     void focusCambiato(QWidget *old, QWidget *now);
     bool contiene(const QWidget *widget) const;
-    void testoDigitato(const QString &text);
+    void testoDigitato();
     void spuntaCambiata(bool on);
 
     PageBox m_voce;
     QCheckBox *m_spunta = nullptr;
-    QLineEdit *m_data = nullptr;
+    masterdata::CampoData *m_data = nullptr;
     QDate m_valore;            // the date while the box is ticked
     bool m_impostando = false; // the picker sets its own parts: no typing to read
     bool m_daVerificare = false;

@@ -77,7 +77,9 @@ PageEditor::PageEditor(core::Archivio &archivio, const EditorSetup &setup, QWidg
     // Each box's rule is found once, here, not at every load and save.
     for (PageDescription &page : m_setup.pages)
         for (PageBox &voce : page.boxes) {
-            voce.regola = regolaCasella(voce);
+            // A picker keeps the date rule its page gives it (regolaCasella has none for it).
+            if (voce.kind != BoxKind::Date)
+                voce.regola = regolaCasella(voce);
             m_caselle << voce;
         }
     m_vuota.emplace(m_caselle);

@@ -309,6 +309,10 @@ PageDescription costruisci()
         voce.rect = {s.left, s.top, 1605, 300};
         voce.kind = BoxKind::Date;
         voce.tab = s.tab;
+        // The date rule of the column the picker shows (a birth date's, from 1900).
+        for (const Voce &m : mappa())
+            if (m.casella == s.name && m.regola.genere == declaration::regole::Genere::Data)
+                voce.regola = m.regola;
         page.boxes << voce;
     }
     nomina(page);
