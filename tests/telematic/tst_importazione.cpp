@@ -1401,8 +1401,8 @@ private slots:
                "num. 3)";
         QTest::newRow("an amount that is no number")
             << QList<QByteArray>{b, st("00000001", {{"SX004007", "1,2,3"}})}
-            << "1 con casella SX004007: \"1,2,3\" non è un importo (cifre, punti delle migliaia, "
-               "una virgola), al byte 98 (record num. 3)";
+            << "1 con casella SX004007: importo \"1,2,3\" con più di una virgola, al byte 98 "
+               "(record num. 3)";
         QTest::newRow("letters in an amount")
             << QList<QByteArray>{b, st("00000001", {{"SX032001", "ABC"}})}
             << "1 con casella SX032001: \"ABC\" non è un importo (cifre, punti delle migliaia, "

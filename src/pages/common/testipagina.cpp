@@ -65,7 +65,10 @@ bool controllaDataRiferimento(const QString &testo, int modo)
     const std::optional<QDate> data = core::values::dateFromText(testo);
     if (!data)
         return false;
-    if (!declaration::checks::dataVersamentoAmmessa(*data)) {
+    // The catalogue's payment-date rule, as the save, the import and the writer judge it.
+    if (!declaration::regole::motivoData(data->toString(QStringLiteral("ddMMyyyy")),
+                                         declaration::regole::RegolaData::Versamento)
+             .isEmpty()) {
         platform::msgBox(QStringLiteral("La data inserita (") + testo +
                              QStringLiteral(") non è valida.\r\n(deve essere >= ") +
                              core::values::shortDate(primo) + ')',
