@@ -332,6 +332,21 @@ bool readUsualAmount(QStringView text, std::optional<double> &amount)
     amount.reset();
     if (whole->isEmpty() && fraction.isEmpty())
         return true;
+    // Up to 15 digits are a whole number that a double holds exactly, and dividing it by the
+    // power of ten of its decimals rounds once, to the double nearest the text: what the general
+    // parser gives, at a fraction of its cost (an import reads every amount this way).
+    if (whole->size() + fraction.size() <= 15) {
+        static constexpr double powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        qint64 digits = 0;
+        for (const QChar c : *whole)
+            digits = digits * 10 + (c.unicode() - u'0');
+        for (const QChar c : fraction)
+            digits = digits * 10 + (c.unicode() - u'0');
+        const double value = double(digits) / powers[fraction.size()];
+        amount = text.front() == u'-' ? -value : value;
+        return true;
+    }
     QString digits;
     digits.reserve(whole->size() + fraction.size() + 3);
     digits += QLatin1Char('0');

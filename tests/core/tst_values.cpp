@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 
 using namespace core::values;
@@ -281,6 +283,32 @@ private slots:
         QCOMPARE(amount.has_value(), expected.isValid());
         if (amount)
             QCOMPARE(*amount, expected.toDouble());
+    }
+
+    // Read by hand or by the general parser, an amount is the double nearest its digits, to the
+    // bit: the text a page shows and the one the supply carries read back the same.
+    void anAmountIsTheDoubleNearestItsDigits()
+    {
+        quint64 seed = 12345;
+        const auto next = [&seed] {
+            seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+            return seed >> 11;
+        };
+        for (int i = 0; i < 20000; ++i) {
+            const int cifre = 1 + int(next() % 17); // 16 and 17 take the general parser
+            const int decimali = int(next() % std::min(cifre, 4));
+            QString digits;
+            for (int k = 0; k < cifre; ++k)
+                digits += QChar(u'0' + int(next() % 10));
+            const QString intero = digits.left(cifre - decimali);
+            const QString frazione = digits.mid(cifre - decimali);
+            const QString testo =
+                (next() % 2 ? "-" : "") + intero + (decimali ? "," + frazione : QString());
+            const double atteso = (QStringLiteral("0") + intero + '.' + frazione + '0').toDouble() *
+                                  (testo.startsWith('-') ? -1 : 1);
+            const std::optional<double> letto = core::values::amountFromText(testo);
+            QVERIFY2(letto && std::memcmp(&*letto, &atteso, sizeof atteso) == 0, qPrintable(testo));
+        }
     }
 
     void dates()
