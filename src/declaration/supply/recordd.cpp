@@ -974,8 +974,10 @@ void recordModuliDichiarazione(core::Archivio &archivio, qint32 key770, StatoFor
     };
     QByteArray testataD, testataI;
     QStringList motivi;
-    for (const auto &[builder, p] : prospetti) {
-        passo = builder;
+    // Not a structured binding: a lambda may not capture one before clang 16.
+    for (const auto &voce : prospetti) {
+        passo = voce.first;
+        const Prospetto *p = voce.second;
         raccogliRifiuti(motivi, [&] {
             recordModuli(archivio, *p, key770, stato, out, p->tipo == 'I' ? testataI : testataD);
         });
